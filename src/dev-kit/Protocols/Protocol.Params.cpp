@@ -1,0 +1,3 @@
+#include "Protocol.Params.h"
+
+void InitParams(TParams& AParams) { AParams = TParams{}; }

@@ -1,0 +1,157 @@
+#include "Protocol3.h"
+
+#include "Assertion.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint8_t StartByte = 0xAA;
+constexpr std::uint8_t ParameterPacketStatus = 0x02;
+
+std::int32_t Word(const TBytes& APayload, std::size_t AIndex) {
+    return APayload[AIndex] * 256 + APayload[AIndex + 1];
+}
+
+} // namespace
+
+TBytes TProtocol3::PreparePackage(const TBytes& AStatus, const TBytes& ACommands,
+                                  const TBytes& AData) {
+    Assert(AStatus.size() == 3, "Incorrect status length");
+    for (const std::uint8_t bit : AStatus)
+        Assert(bit <= 1, "Incorrect status values");
+    Assert(ACommands.size() == 2, "Incorrect commands length");
+    Assert(AData.size() <= MaxDataLength, "Incorrect data length");
+
+    TBytes frame;
+    frame.reserve(MinPackageLength + AData.size());
+    frame.push_back(StartByte);
+    frame.push_back(static_cast<std::uint8_t>(AStatus[0] << 2 | AStatus[1] << 1 | AStatus[2]));
+    frame.push_back(static_cast<std::uint8_t>(AData.size()));
+    frame.insert(frame.end(), ACommands.begin(), ACommands.end());
+    frame.insert(frame.end(), AData.begin(), AData.end());
+    const std::uint16_t crc = CalculateCRC16(frame);
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+
+    LastSendPacket = frame;
+    return frame;
+}
+
+bool TProtocol3::IsPackageCRCValid(TByteSpan AFrame) {
+    if (AFrame.size() < MinPackageLength)
+        return false;
+    const std::size_t crcAt = AFrame.size() - 2;
+    const std::uint16_t received = static_cast<std::uint16_t>(AFrame[crcAt] << 8 | AFrame[crcAt + 1]);
+    return received == CalculateCRC16(TBytes(AFrame.begin(), AFrame.begin() + crcAt));
+}
+
+TBytes TProtocol3::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
+    while (APosition < AData.size()) {
+        const auto start = std::find(AData.begin() + APosition, AData.end(), StartByte);
+        APosition = static_cast<std::size_t>(start - AData.begin());
+        const std::size_t available = AData.size() - APosition;
+        if (available < MinPackageLength)
+            return {};
+        const std::size_t frameLength = MinPackageLength + AData[APosition + 2];
+        if (available < frameLength)
+            return {};
+
+        const TByteSpan frame = AData.subspan(APosition, frameLength);
+        if (std::equal(frame.begin(), frame.end(), LastSendPacket.begin(), LastSendPacket.end())) {
+            APosition += frameLength;
+            continue;
+        }
+        if (!IsPackageCRCValid(frame)) {
+            // Line noise can hold a false start byte: look again right after it.
+            ++APosition;
+            continue;
+        }
+        APosition += frameLength;
+        return TBytes(frame.begin() + 1, frame.end() - 2);
+    }
+    return {};
+}
+
+bool TProtocol3::TryPackageHandle(const TBytes& ARawData) {
+    // With nothing pending the chunk is read where it lies; otherwise it completes the buffer.
+    if (!FBuffer.empty())
+        FBuffer.insert(FBuffer.end(), ARawData.begin(), ARawData.end());
+    const TBytes& pending = FBuffer.empty() ? ARawData : FBuffer;
+
+    bool handled = false;
+    std::size_t position = 0;
+    for (TBytes body = ExtractPackage(pending, position); !body.empty();
+         body = ExtractPackage(pending, position)) {
+        HandleBody(body);
+        handled = true;
+    }
+
+    // What is left is at most the beginning of one frame, starting with its start byte.
+    TBytes rest(pending.begin() + static_cast<std::ptrdiff_t>(position), pending.end());
+    FBuffer = std::move(rest);
+    return handled;
+}
+
+void TProtocol3::HandleBody(const TBytes& ABody) {
+    const std::uint8_t status = ABody[0];
+    const int command = ABody[2] * 256 + ABody[3];
+    const TBytes payload(ABody.begin() + 4, ABody.end());
+    const std::size_t length = payload.size();
+
+    switch (command) {
+    case 0x0001:
+        if (status == ParameterPacketStatus)
+            HandleParameterPacket(payload);
+        break;
+    case 0x0004:
+    case 0x0005:
+        if (length >= 5) {
+            FParams.AssemblyDevice = Word(payload, 0);
+            FParams.IdDevice = payload[2] * 65536 + Word(payload, 3);
+        }
+        break;
+    case 0x0006:
+        if (length <= 8) {
+            FParams.Version = payload;
+        } else {
+            const std::size_t cyclogramLength = payload[4] == 0xFF ? 4 : 5;
+            FParams.VersionCyclogram.assign(payload.begin(), payload.begin() + cyclogramLength);
+            FParams.VersionCore.assign(payload.begin() + 5, payload.begin() + 9);
+        }
+        break;
+    case 0x0400:
+        if (length >= 1)
+            FParams.TestMode = payload[0];
+        break;
+    case 0x08A0:
+        if (length >= 2 && payload[0] == 0)
+            FParams.ConnectFlag = true;
+        break;
+    case 0x0901:
+        if (length >= 12) {
+            FProtocol3Params.ButtonsState = payload[0];
+            FProtocol3Params.EType = payload[1];
+            FProtocol3Params.FanSpeedSetPoint = payload[2];
+            FProtocol3Params.FanSpeed = payload[3];
+            FProtocol3Params.Current = Word(payload, 4) / 1000.0;
+            FProtocol3Params.Fault = payload[7];
+            FProtocol3Params.Relay1 = payload[8];
+            FProtocol3Params.Relay2 = payload[9];
+            FProtocol3Params.Voltage = Word(payload, 10) / 10.0;
+        }
+        break;
+    case 0x090B:
+        FParams.Values = payload;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TProtocol3::IsAir() const { return false; }
+
+void TProtocol3::HandleParameterPacket(const TBytes& APayload) {
+    // The payload decoders pick their layout by product and firmware; none is wired in yet.
+    (void)APayload;
+}

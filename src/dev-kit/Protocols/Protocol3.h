@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Protocol.h"
+
+#include <cstddef>
+#include <span>
+
+// The values of the last answer to the state request (command 0x0901).
+struct TProtocol3Params {
+    std::int32_t EType{0};
+    double Current{0.0};
+    double Voltage{0.0};
+    std::int32_t FanSpeed{0};
+    std::int32_t FanSpeedSetPoint{0};
+    std::int32_t ButtonsState{0};
+    std::int32_t Relay1{0};
+    std::int32_t Relay2{0};
+    std::int32_t Angle{0};
+    std::int32_t Overweight{0};
+    std::int32_t Fault{0};
+};
+
+// Codec of the live serial protocol: builds request frames and cuts checked answers out of the
+// received byte stream. Owned by the data exchanger, which feeds it every received chunk.
+//
+// Frame: AA, status, N, command high, command low, N data bytes, CRC-16 high, CRC-16 low.
+class TProtocol3 : public TProtocol {
+public:
+    static constexpr std::size_t MinPackageLength = 7;
+    static constexpr std::size_t MaxDataLength = 50;
+
+    static TBytes PreparePackage(const TBytes& AStatus, const TBytes& ACommands,
+                                 const TBytes& AData);
+
+    // Takes one received chunk of any size. Every complete frame it finishes is checked and
+    // handled in order; returns true when at least one frame was handled.
+    bool TryPackageHandle(const TBytes& ARawData);
+
+    TProtocol3Params GetProtocol3Params() const { return FProtocol3Params; }
+
+    // True when the product name names an air heater.
+    bool IsAir() const;
+
+private:
+    using TByteSpan = std::span<const std::uint8_t>;
+
+    // Returns the body (status, N, command, data) of the next checked frame of AData from
+    // APosition on and moves APosition past it; echoes of our own request, frames with a wrong
+    // CRC and bytes before a start byte are skipped. Returns an empty body when no complete
+    // frame is left; APosition then points at the start of the incomplete one, or at the end.
+    static TBytes ExtractPackage(TByteSpan AData, std::size_t& APosition);
+    static bool IsPackageCRCValid(TByteSpan AFrame);
+
+    void HandleBody(const TBytes& ABody);
+    void HandleParameterPacket(const TBytes& APayload);
+
+    TBytes FBuffer;
+    TProtocol3Params FProtocol3Params;
+};
