@@ -11,7 +11,9 @@ DebugOutput::THook& Hook() {
 
 } // namespace
 
-void DebugOutput::SetHook(THook AHook) { Hook() = std::move(AHook); }
+void DebugOutput::SetHook(THook AHook) {
+    Hook() = std::move(AHook);
+}
 
 void DebugOutput::Write(const QString& ALine) {
     if (Hook()) {

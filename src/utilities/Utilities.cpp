@@ -12,8 +12,7 @@ TBytes LowFourBytes(std::uint32_t AValue) {
 
 std::uint32_t ReadFourBytes(const TBytes& ABytes) {
     if (ABytes.size() < 4)
-        throw EShortArray("Four bytes expected, the array holds " +
-                          std::to_string(ABytes.size()));
+        throw EShortArray("Four bytes expected, the array holds " + std::to_string(ABytes.size()));
     return std::uint32_t{ABytes[0]} | std::uint32_t{ABytes[1]} << 8 |
            std::uint32_t{ABytes[2]} << 16 | std::uint32_t{ABytes[3]} << 24;
 }
@@ -31,8 +30,7 @@ QString TrimControl(const QString& AText) {
 
 } // namespace
 
-QString TUtils::BytesToString(const TBytes& ABytes, const QString& ASeparator,
-                              bool AInHexFormat) {
+QString TUtils::BytesToString(const TBytes& ABytes, const QString& ASeparator, bool AInHexFormat) {
     QString result;
     for (std::size_t i = 0; i < ABytes.size(); ++i) {
         if (i > 0)
@@ -64,7 +62,9 @@ bool TUtils::CompareArrays(const TBytes& AFirstArray, const TBytes& ASecondArray
     return AFirstArray == ASecondArray;
 }
 
-QString TUtils::BytesToMACAddress(const TBytes& Data) { return BytesToString(Data, {}, true); }
+QString TUtils::BytesToMACAddress(const TBytes& Data) {
+    return BytesToString(Data, {}, true);
+}
 
 QString TUtils::ArrayToPostgresArray(const std::vector<QVariant>& Data) {
     QString result;
@@ -78,9 +78,13 @@ QString TUtils::ArrayToPostgresArray(const std::vector<QVariant>& Data) {
     return result;
 }
 
-TBytes TUtils::FloatToBytes(float AValue) { return LowFourBytes(std::bit_cast<std::uint32_t>(AValue)); }
+TBytes TUtils::FloatToBytes(float AValue) {
+    return LowFourBytes(std::bit_cast<std::uint32_t>(AValue));
+}
 
-float TUtils::BytesToFloat(const TBytes& ABytes) { return std::bit_cast<float>(ReadFourBytes(ABytes)); }
+float TUtils::BytesToFloat(const TBytes& ABytes) {
+    return std::bit_cast<float>(ReadFourBytes(ABytes));
+}
 
 TBytes TUtils::Int64ToBytes(std::int32_t AValue) {
     return LowFourBytes(static_cast<std::uint32_t>(AValue));
@@ -94,4 +98,6 @@ TBytes TUtils::UInt64ToBytes(std::uint64_t AValue) {
     return LowFourBytes(static_cast<std::uint32_t>(AValue));
 }
 
-std::uint64_t TUtils::BytesToUInt64(const TBytes& ABytes) { return ReadFourBytes(ABytes); }
+std::uint64_t TUtils::BytesToUInt64(const TBytes& ABytes) {
+    return ReadFourBytes(ABytes);
+}

@@ -22,7 +22,9 @@ TBytes Answer(std::uint8_t AStatus, std::uint16_t ACommand, const TBytes& AData)
     return frame;
 }
 
-TBytes VersionAnswer(const TBytes& AVersion) { return Answer(0x03, 0x0006, AVersion); }
+TBytes VersionAnswer(const TBytes& AVersion) {
+    return Answer(0x03, 0x0006, AVersion);
+}
 
 std::string AssertionText(const TBytes& AStatus, const TBytes& ACommands, const TBytes& AData) {
     try {
@@ -119,8 +121,8 @@ TEST_F(Protocol3Receive, EchoAndAnAnswerSplitAcrossChunks) {
     const std::size_t cuts[] = {0, 3, 10, 12, stream.size()};
     bool handled = false;
     for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
-        handled = codec.TryPackageHandle(
-            TBytes(stream.begin() + cuts[i], stream.begin() + cuts[i + 1]));
+        handled =
+            codec.TryPackageHandle(TBytes(stream.begin() + cuts[i], stream.begin() + cuts[i + 1]));
         EXPECT_EQ(handled, i + 2 == std::size(cuts));
     }
     EXPECT_EQ(codec.Params().AssemblyDevice, 42);

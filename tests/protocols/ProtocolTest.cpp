@@ -10,7 +10,9 @@ struct CrcProbe : TProtocol {
     using TProtocol::CalculateCRC16;
 };
 
-TBytes Ascii(const char* AText) { return TBytes(AText, AText + std::strlen(AText)); }
+TBytes Ascii(const char* AText) {
+    return TBytes(AText, AText + std::strlen(AText));
+}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "Hex.h"
 #include "Utilities.h"
+#include "Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,9 @@ TEST(StringToBytes, SplitsAtTheDelimiterOnly) {
         TBytes expected;
     };
     const Case cases[] = {
-        {"1,,3", u',', false, {1, 0, 3}},
-        {"FF;0a", u';', true, {255, 10}},
-        {"300", u',', false, {44}},
-        {" 12 \t, 7\r\n", u',', false, {12, 7}},
-        {"", u',', false, {0}},
-        {"-1", u',', false, {255}},
+        {"1,,3", u',', false, {1, 0, 3}}, {"FF;0a", u';', true, {255, 10}},
+        {"300", u',', false, {44}},       {" 12 \t, 7\r\n", u',', false, {12, 7}},
+        {"", u',', false, {0}},           {"-1", u',', false, {255}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TUtils::StringToBytes(c.text, c.delimiter, c.hex), c.expected)

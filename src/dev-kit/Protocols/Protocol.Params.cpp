@@ -1,3 +1,5 @@
 #include "Protocol.Params.h"
 
-void InitParams(TParams& AParams) { AParams = TParams{}; }
+void InitParams(TParams& AParams) {
+    AParams = TParams{};
+}

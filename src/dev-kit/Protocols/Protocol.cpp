@@ -22,9 +22,13 @@ constexpr std::array<std::uint16_t, 256> CrcTable = MakeCrcTable();
 
 } // namespace
 
-TProtocol::TProtocol() { InitProtocol(); }
+TProtocol::TProtocol() {
+    InitProtocol();
+}
 
-void TProtocol::SetProductName(const QString& AProductName) { FProductName = AProductName; }
+void TProtocol::SetProductName(const QString& AProductName) {
+    FProductName = AProductName;
+}
 
 void TProtocol::InitProtocol() {
     FProductName.clear();

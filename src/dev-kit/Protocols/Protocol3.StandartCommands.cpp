@@ -6,10 +6,10 @@ namespace {
 
 // Every request travels with the status bits 0, 1, 1.
 TBytes Request(std::uint16_t ACommand, const TBytes& AData = {}) {
-    return TProtocol3::PreparePackage({0, 1, 1},
-                                      {static_cast<std::uint8_t>(ACommand >> 8),
-                                       static_cast<std::uint8_t>(ACommand & 0xFF)},
-                                      AData);
+    return TProtocol3::PreparePackage(
+        {0, 1, 1},
+        {static_cast<std::uint8_t>(ACommand >> 8), static_cast<std::uint8_t>(ACommand & 0xFF)},
+        AData);
 }
 
 std::uint8_t Byte(std::uint32_t AValue, int AShift) {
@@ -18,20 +18,30 @@ std::uint8_t Byte(std::uint32_t AValue, int AShift) {
 
 } // namespace
 
-TBytes TProtocol3StandartCommands::StartRequest() { return Request(0x0001); }
-
-TBytes TProtocol3StandartCommands::StopRequest() { return Request(0x0003); }
-
-TBytes TProtocol3StandartCommands::ReadSNRequest() { return Request(0x0004); }
-
-TBytes TProtocol3StandartCommands::WriteSNRequest(std::uint32_t AAssembly, std::uint32_t AID) {
-    return Request(0x0005,
-                   {Byte(AAssembly, 8), Byte(AAssembly, 0), Byte(AID, 16), Byte(AID, 8), Byte(AID, 0)});
+TBytes TProtocol3StandartCommands::StartRequest() {
+    return Request(0x0001);
 }
 
-TBytes TProtocol3StandartCommands::GetVersionMainRequest() { return Request(0x0006); }
+TBytes TProtocol3StandartCommands::StopRequest() {
+    return Request(0x0003);
+}
 
-TBytes TProtocol3StandartCommands::GetVersionRequest() { return Request(0x0006, {0xFF}); }
+TBytes TProtocol3StandartCommands::ReadSNRequest() {
+    return Request(0x0004);
+}
+
+TBytes TProtocol3StandartCommands::WriteSNRequest(std::uint32_t AAssembly, std::uint32_t AID) {
+    return Request(0x0005, {Byte(AAssembly, 8), Byte(AAssembly, 0), Byte(AID, 16), Byte(AID, 8),
+                            Byte(AID, 0)});
+}
+
+TBytes TProtocol3StandartCommands::GetVersionMainRequest() {
+    return Request(0x0006);
+}
+
+TBytes TProtocol3StandartCommands::GetVersionRequest() {
+    return Request(0x0006, {0xFF});
+}
 
 TBytes TProtocol3StandartCommands::StartRepeatableDataReceivingRequest() {
     return Request(0x0007, {0x01});
@@ -77,7 +87,9 @@ TBytes TProtocol3StandartCommands::ActuatorParamChangeRequest(std::uint8_t AActu
     return Request(0x0402, {AActuatorType, Byte(AValue, 8), Byte(AValue, 0)});
 }
 
-TBytes TProtocol3StandartCommands::GetStateRequest() { return Request(0x0901); }
+TBytes TProtocol3StandartCommands::GetStateRequest() {
+    return Request(0x0901);
+}
 
 TBytes TProtocol3StandartCommands::SetStateRequest(std::uint8_t AFanType,
                                                    std::uint8_t AFanSpeedSetPoint,

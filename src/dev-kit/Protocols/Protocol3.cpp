@@ -1,6 +1,8 @@
 #include "Protocol3.h"
 
 #include "Assertion.h"
+#include "Protocol3.Packet.h"
+#include "Utilities.h"
 
 #include <algorithm>
 
@@ -42,7 +44,8 @@ bool TProtocol3::IsPackageCRCValid(TByteSpan AFrame) {
     if (AFrame.size() < MinPackageLength)
         return false;
     const std::size_t crcAt = AFrame.size() - 2;
-    const std::uint16_t received = static_cast<std::uint16_t>(AFrame[crcAt] << 8 | AFrame[crcAt + 1]);
+    const std::uint16_t received =
+        static_cast<std::uint16_t>(AFrame[crcAt] << 8 | AFrame[crcAt + 1]);
     return received == CalculateCRC16(TBytes(AFrame.begin(), AFrame.begin() + crcAt));
 }
 
@@ -149,9 +152,18 @@ void TProtocol3::HandleBody(const TBytes& ABody) {
     }
 }
 
-bool TProtocol3::IsAir() const { return false; }
+bool TProtocol3::IsAir() const {
+    return false;
+}
 
 void TProtocol3::HandleParameterPacket(const TBytes& APayload) {
-    // The payload decoders pick their layout by product and firmware; none is wired in yet.
-    (void)APayload;
+    const QString main = TUtils::BytesToString(FParams.Version, QStringLiteral("."));
+    const QString core = TUtils::BytesToString(FParams.VersionCore, QStringLiteral("."));
+    const QString cyclogram = TUtils::BytesToString(FParams.VersionCyclogram, QStringLiteral("."));
+    if (IsAir())
+        TProtocol3PacketExtractor::ExtractVentars(FParams, APayload, FProductName, main, core,
+                                                  cyclogram);
+    else
+        TProtocol3PacketExtractor::ExtractLiquidProducts(FParams, APayload, FProductName, main,
+                                                         core, cyclogram);
 }

@@ -12,17 +12,25 @@ TBytes Request(std::uint8_t ACommandLow, const TBytes& AData = {}) {
 
 } // namespace
 
-TBytes TProtocol3_17StandartCommands::StartRequest() { return Request(0x01); }
+TBytes TProtocol3_17StandartCommands::StartRequest() {
+    return Request(0x01);
+}
 
-TBytes TProtocol3_17StandartCommands::StopRequest() { return Request(0x03); }
+TBytes TProtocol3_17StandartCommands::StopRequest() {
+    return Request(0x03);
+}
 
-TBytes TProtocol3_17StandartCommands::GetVersionRequest() { return Request(0x06); }
+TBytes TProtocol3_17StandartCommands::GetVersionRequest() {
+    return Request(0x06);
+}
 
 TBytes TProtocol3_17StandartCommands::GetVersionRequestByProtocol3Request() {
     return TProtocol3StandartCommands::GetVersionRequest();
 }
 
-TBytes TProtocol3_17StandartCommands::ReadSNRequest() { return Request(0x07); }
+TBytes TProtocol3_17StandartCommands::ReadSNRequest() {
+    return Request(0x07);
+}
 
 TBytes TProtocol3_17StandartCommands::WriteSNRequest(std::uint32_t AAsembly, std::uint32_t AID) {
     // The serial number travels as ASCII digits: assembly in 5, ID in 7, zero-padded.
@@ -44,7 +52,9 @@ TBytes TProtocol3_17StandartCommands::StopRepeatableDataReceivingRequest() {
     return Request(0x0A, {0x00});
 }
 
-TBytes TProtocol3_17StandartCommands::ResetErrorsRequest() { return Request(0x15, {0x00, 0x01}); }
+TBytes TProtocol3_17StandartCommands::ResetErrorsRequest() {
+    return Request(0x15, {0x00, 0x01});
+}
 
 TBytes TProtocol3_17StandartCommands::TestModeRequest(bool AEnable) {
     DebugOutput::Write(QStringLiteral("Состояние тестового режима: %1")

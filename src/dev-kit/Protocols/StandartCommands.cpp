@@ -18,15 +18,16 @@ struct TCell {
 
 const TCell Empty{};
 
-constexpr TCell Say(const char* AMessage) { return {nullptr, AMessage}; }
+constexpr TCell Say(const char* AMessage) {
+    return {nullptr, AMessage};
+}
 
 // Columns in the order the names are compared.
 constexpr int ColumnCount = 8;
 
 const std::array<QString, ColumnCount> ProtocolNames{
-    QStringLiteral("Protocol_1"),    QStringLiteral("Protocol_2"),
-    QStringLiteral("Protocol_3"),    QStringLiteral("Protocol_3-17"),
-    QStringLiteral("Protocol_4"),    QStringLiteral("Protocol_5"),
+    QStringLiteral("Protocol_1"),    QStringLiteral("Protocol_2"),  QStringLiteral("Protocol_3"),
+    QStringLiteral("Protocol_3-17"), QStringLiteral("Protocol_4"),  QStringLiteral("Protocol_5"),
     QStringLiteral("Protocol_Omni"), QStringLiteral("Protocol_UDS")};
 
 using TRow = std::array<TCell, ColumnCount>;
@@ -62,87 +63,112 @@ TBytes Protocol3WaterPump() {
     return TProtocol3::PreparePackage({0, 1, 1}, {0x00, 0x21}, {0x01, 0x00});
 }
 
-TBytes Protocol3RemoveLock() { return TProtocol3::PreparePackage({0, 1, 1}, {0x00, 0x0D}, {}); }
+TBytes Protocol3RemoveLock() {
+    return TProtocol3::PreparePackage({0, 1, 1}, {0x00, 0x0D}, {});
+}
 
 using P3 = TProtocol3StandartCommands;
 using P3_17 = TProtocol3_17StandartCommands;
 
 } // namespace
 
-void TStandartCommands::SetMessageHook(TMessageHook AHook) { MessageHook() = std::move(AHook); }
+void TStandartCommands::SetMessageHook(TMessageHook AHook) {
+    MessageHook() = std::move(AHook);
+}
 
 TBytes TStandartCommands::Start(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::StartRequest}, TCell{P3_17::StartRequest},
-                          Empty, Empty, Empty,                  Empty};
+    static const TRow row{
+        Empty, Empty, TCell{P3::StartRequest}, TCell{P3_17::StartRequest}, Empty, Empty,
+        Empty, Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::Stop(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::StopRequest}, TCell{P3_17::StopRequest},
-                          Empty, Empty, Empty,                 Empty};
+    static const TRow row{
+        Empty, Empty, TCell{P3::StopRequest}, TCell{P3_17::StopRequest}, Empty, Empty,
+        Empty, Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::GetVersionMain(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::GetVersionRequest},
-                          TCell{P3_17::GetVersionRequest},
-                          Empty, Empty, Empty,
-                          Say("Protocol_UDS soon...")};
+    static const TRow row{
+        Empty, Empty, TCell{P3::GetVersionRequest}, TCell{P3_17::GetVersionRequest}, Empty,
+        Empty, Empty, Say("Protocol_UDS soon...")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::GetVersionCore(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::GetVersionRequest},
+    static const TRow row{Empty,
+                          Empty,
+                          TCell{P3::GetVersionRequest},
                           Say("Protocol3_17 do not have versionCore"),
-                          Empty, Empty, Empty,
+                          Empty,
+                          Empty,
+                          Empty,
                           Say("ProtocolUDS do not have versionCore")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::GetVersionCyclogram(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::GetVersionRequest},
+    static const TRow row{Empty,
+                          Empty,
+                          TCell{P3::GetVersionRequest},
                           Say("Protocol3_17 do not have versionCyclogram"),
-                          Empty, Empty, Empty,
+                          Empty,
+                          Empty,
+                          Empty,
                           Say("ProtocolUDS do not have versionCyclogram")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::ReadSN(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::ReadSNRequest}, TCell{P3::ReadSNRequest},
-                          Empty, Empty, Empty,                   Say("Protocol_UDS soon...")};
+    static const TRow row{Empty, Empty, TCell{P3::ReadSNRequest},   TCell{P3::ReadSNRequest}, Empty,
+                          Empty, Empty, Say("Protocol_UDS soon...")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::StartContiniousDataSendingRequest(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::StartRepeatableDataReceivingRequest},
+    static const TRow row{Empty,
+                          Empty,
+                          TCell{P3::StartRepeatableDataReceivingRequest},
                           TCell{P3_17::StartRepeatableDataReceivingRequest},
-                          Empty, Empty, Empty, Empty};
+                          Empty,
+                          Empty,
+                          Empty,
+                          Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::StopContiniousDataSendingRequest(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::StopRepeatableDataReceivingRequest},
+    static const TRow row{Empty,
+                          Empty,
+                          TCell{P3::StopRepeatableDataReceivingRequest},
                           TCell{P3_17::StopRepeatableDataReceivingRequest},
-                          Empty, Empty, Empty, Empty};
+                          Empty,
+                          Empty,
+                          Empty,
+                          Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::StartContiniousDataSendingRequestLegacy(const QString& Protocol) {
     static const TRow row{Empty, Empty, TCell{P3_17::StartRepeatableDataReceivingRequestLegacy},
-                          Empty, Empty, Empty, Empty, Empty};
+                          Empty, Empty, Empty,
+                          Empty, Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::StopContiniousDataSendingRequestLegacy(const QString& Protocol) {
     static const TRow row{Empty, Empty, TCell{P3_17::StopRepeatableDataReceivingRequest},
-                          Empty, Empty, Empty, Empty, Empty};
+                          Empty, Empty, Empty,
+                          Empty, Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::SupportConnectionRequest(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::GetVersionRequest},
-                          TCell{P3_17::GetVersionRequest},
-                          Empty, Empty, Empty, Empty};
+    static const TRow row{
+        Empty, Empty, TCell{P3::GetVersionRequest}, TCell{P3_17::GetVersionRequest}, Empty, Empty,
+        Empty, Empty};
     return Dispatch(row, Protocol);
 }
 
@@ -152,14 +178,19 @@ TBytes TStandartCommands::GetDataRequest(const QString& Protocol) {
 }
 
 TBytes TStandartCommands::EnableWaterPump(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{Protocol3WaterPump},
+    static const TRow row{Empty,
+                          Empty,
+                          TCell{Protocol3WaterPump},
                           TCell{P3_17::StopRepeatableDataReceivingRequest},
-                          Empty, Empty, Empty, Empty};
+                          Empty,
+                          Empty,
+                          Empty,
+                          Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::RemoveLock(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{Protocol3RemoveLock}, Empty,
-                          Empty, Empty, Empty,                    Empty};
+    static const TRow row{Empty, Empty, TCell{Protocol3RemoveLock}, Empty, Empty, Empty,
+                          Empty, Empty};
     return Dispatch(row, Protocol);
 }

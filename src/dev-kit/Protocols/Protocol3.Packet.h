@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Protocol.Params.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+// Reads big-endian numbers out of a parameter-packet payload. A read that would reach past the
+// end yields nothing, so the field it was meant for keeps its previous value.
+class TPayloadReader {
+public:
+    explicit TPayloadReader(const TBytes& AData) : FData(AData) {}
+
+    std::size_t Length() const { return FData.size(); }
+
+    std::optional<std::int32_t> Byte(std::size_t AAt) const;
+    std::optional<std::int32_t> SignedByte(std::size_t AAt) const;
+    std::optional<std::int32_t> Word(std::size_t AAt) const;
+    std::optional<std::int32_t> SignedWord(std::size_t AAt) const;
+    std::optional<std::int32_t> Number3(std::size_t AAt) const;
+    // Four bytes stored into a signed field: values of 2^31 and above become negative.
+    std::optional<std::int32_t> Number4(std::size_t AAt) const;
+
+private:
+    bool Has(std::size_t AAt, std::size_t ACount) const { return AAt + ACount <= FData.size(); }
+
+    const TBytes& FData;
+};
+
+// The value transformations of the layout tables, passing "nothing" through.
+std::optional<std::int32_t> Kelvin(std::optional<std::int32_t> ARaw); // - 273
+std::optional<std::int32_t> Div10(std::optional<std::int32_t> ARaw);  // integer, toward zero
+std::optional<double> Divided(std::optional<std::int32_t> ARaw, double ADivisor);
+
+// Writes AValue into AField when there is one.
+template <typename TField, typename TValue>
+void Put(TField& AField, const std::optional<TValue>& AValue) {
+    if (AValue)
+        AField = static_cast<TField>(*AValue);
+}
+
+// Decodes the payload of a periodic parameter packet into TParams. The layout is chosen by
+// product name, firmware versions and payload length; a payload that fits no layout changes
+// nothing. Stateless.
+class TProtocol3PacketExtractor {
+public:
+    TProtocol3PacketExtractor() = delete;
+
+    static void ExtractLiquidProducts(TParams& AParams, const TBytes& ARawData,
+                                      const QString& AProductName, const QString& AMainVersion,
+                                      const QString& ACoreVersion,
+                                      const QString& ACyclogramVersion);
+    static void ExtractVentars(TParams& AParams, const TBytes& ARawData,
+                               const QString& AProductName, const QString& AMainVersion,
+                               const QString& ACoreVersion, const QString& ACyclogramVersion);
+
+private:
+    // Bytes 0 to 12: stage, mode, the three operating times and the fan speeds.
+    static void ReadHeader(TParams& AParams, const TPayloadReader& AData);
+    // ACount consecutive words from AFirst into ADCResult0, ADCResult1, ...
+    static void ReadADCResults(TParams& AParams, const TPayloadReader& AData, int ACount,
+                               std::size_t AFirst);
+    // ACount consecutive bytes from AFirst into ErrorByte1, ErrorByte2, ...
+    static void ReadErrorBytes(TParams& AParams, const TPayloadReader& AData, int ACount,
+                               std::size_t AFirst);
+};
