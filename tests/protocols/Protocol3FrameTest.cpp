@@ -258,3 +258,16 @@ TEST_F(Protocol3Receive, AcceptsAnyDataLengthOnReceive) {
     EXPECT_TRUE(codec.TryPackageHandle(frame));
     EXPECT_EQ(codec.Params().Values.size(), 200u);
 }
+
+TEST_F(Protocol3Receive, AFalseStartWithALongLengthDelaysButLosesNothing) {
+    // AA 00 FF announces 255 data bytes: the frames after it are found once that many bytes
+    // have arrived and the false frame's CRC fails.
+    TBytes stream = Hex("AA 00 FF");
+    for (std::uint8_t i = 1; i <= 30; ++i)
+        stream = stream + Answer(0x03, 0x0004, {0, i, 0, 0, i});
+    stream = stream + VersionAnswer({4, 3, 2, 1});
+    for (const std::uint8_t byte : stream)
+        codec.TryPackageHandle({byte});
+    EXPECT_EQ(codec.Params().AssemblyDevice, 30);
+    EXPECT_EQ(codec.Params().Version, (TBytes{4, 3, 2, 1}));
+}

@@ -37,6 +37,10 @@ void TProtocol::InitProtocol() {
 }
 
 std::uint16_t TProtocol::CalculateCRC16(const TBytes& AData) {
+    return CalculateCRC16Span(AData);
+}
+
+std::uint16_t TProtocol::CalculateCRC16Span(std::span<const std::uint8_t> AData) {
     std::uint16_t crc = 0xFFFF;
     for (const std::uint8_t byte : AData)
         crc = static_cast<std::uint16_t>((crc >> 8) ^ CrcTable[(crc ^ byte) & 0xFF]);

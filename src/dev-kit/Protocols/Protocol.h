@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <span>
+
 // Base of every protocol codec: owns the product name and the decoded parameters by value.
 class TProtocol {
 public:
@@ -31,6 +33,8 @@ protected:
 
     // CRC-16/MODBUS: reflected polynomial 0xA001, initial value 0xFFFF, no final XOR.
     static std::uint16_t CalculateCRC16(const TBytes& AData);
+    // The same over a part of a larger buffer, without copying it.
+    static std::uint16_t CalculateCRC16Span(std::span<const std::uint8_t> AData);
 
     QString FProductName;
     TParams FParams;

@@ -46,7 +46,7 @@ bool TProtocol3::IsPackageCRCValid(TByteSpan AFrame) {
     const std::size_t crcAt = AFrame.size() - 2;
     const std::uint16_t received =
         static_cast<std::uint16_t>(AFrame[crcAt] << 8 | AFrame[crcAt + 1]);
-    return received == CalculateCRC16(TBytes(AFrame.begin(), AFrame.begin() + crcAt));
+    return received == CalculateCRC16Span(AFrame.first(crcAt));
 }
 
 TBytes TProtocol3::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
@@ -91,8 +91,11 @@ bool TProtocol3::TryPackageHandle(const TBytes& ARawData) {
     }
 
     // What is left is at most the beginning of one frame, starting with its start byte.
-    TBytes rest(pending.begin() + static_cast<std::ptrdiff_t>(position), pending.end());
-    FBuffer = std::move(rest);
+    const auto rest = pending.begin() + static_cast<std::ptrdiff_t>(position);
+    if (&pending == &FBuffer)
+        FBuffer.erase(FBuffer.begin(), rest);
+    else
+        FBuffer.assign(rest, pending.end());
     return handled;
 }
 
