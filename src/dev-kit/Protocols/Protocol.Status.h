@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The operating states a device can be in, as the status line and the journal name them.
 enum class TStatus {
     Undefined,
@@ -52,3 +54,6 @@ enum class TStatus {
     ManualMode,
     TestMode,
 };
+
+// The Russian text the user reads for an operating state; several states share one text.
+QString StatusToText(TStatus AStatus);
