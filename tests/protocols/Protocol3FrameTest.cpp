@@ -259,15 +259,29 @@ TEST_F(Protocol3Receive, AcceptsAnyDataLengthOnReceive) {
     EXPECT_EQ(codec.Params().Values.size(), 200u);
 }
 
-TEST_F(Protocol3Receive, AFalseStartWithALongLengthDelaysButLosesNothing) {
-    // AA 00 FF announces 255 data bytes: the frames after it are found once that many bytes
-    // have arrived and the false frame's CRC fails.
-    TBytes stream = Hex("AA 00 FF");
-    for (std::uint8_t i = 1; i <= 30; ++i)
-        stream = stream + Answer(0x03, 0x0004, {0, i, 0, 0, i});
-    stream = stream + VersionAnswer({4, 3, 2, 1});
-    for (const std::uint8_t byte : stream)
-        codec.TryPackageHandle({byte});
+TEST_F(Protocol3Receive, AFalseStartWithALongLengthDoesNotHoldBackTheFramesAfterIt) {
+    // AA 00 FF announces 255 data bytes; the frames behind it must not wait for them.
+    const TBytes first = Answer(0x03, 0x0004, {0, 1, 0, 0, 1});
+    const TBytes stream = Hex("AA 00 FF 13") + first;
+    for (std::size_t i = 0; i + 1 < stream.size(); ++i)
+        EXPECT_FALSE(codec.TryPackageHandle({stream[i]}));
+    EXPECT_TRUE(codec.TryPackageHandle({stream.back()}));
+    EXPECT_EQ(codec.Params().AssemblyDevice, 1);
+
+    // Frames that follow in the same chunks are all found, in order.
+    TBytes rest = Hex("AA 03 F0");
+    for (std::uint8_t i = 2; i <= 30; ++i)
+        rest = rest + Answer(0x03, 0x0004, {0, i, 0, 0, i});
+    rest = rest + VersionAnswer({4, 3, 2, 1});
+    EXPECT_TRUE(codec.TryPackageHandle(rest));
     EXPECT_EQ(codec.Params().AssemblyDevice, 30);
     EXPECT_EQ(codec.Params().Version, (TBytes{4, 3, 2, 1}));
+}
+
+TEST_F(Protocol3Receive, AnIncompleteFrameIsNotMistakenForNoise) {
+    // The data of a genuine frame may hold start bytes; they must not cut the frame short.
+    const TBytes frame = Answer(0x03, 0x090B, Hex("AA 03 00 AA 00 00 AA AA 01 02 03 04 05 06"));
+    for (const std::uint8_t byte : frame)
+        codec.TryPackageHandle({byte});
+    EXPECT_EQ(ToHex(codec.Params().Values), "AA 03 00 AA 00 00 AA AA 01 02 03 04 05 06");
 }

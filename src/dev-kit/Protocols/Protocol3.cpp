@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint8_t StartByte = 0xAA;
 constexpr std::uint8_t ParameterPacketStatus = 0x02;
+constexpr std::size_t NoFrame = static_cast<std::size_t>(-1);
 
 std::int32_t Word(const TBytes& APayload, std::size_t AIndex) {
     return APayload[AIndex] * 256 + APayload[AIndex + 1];
@@ -49,19 +50,32 @@ bool TProtocol3::IsPackageCRCValid(TByteSpan AFrame) {
     return received == CalculateCRC16Span(AFrame.first(crcAt));
 }
 
+bool TProtocol3::IsEcho(TByteSpan AFrame) {
+    return std::equal(AFrame.begin(), AFrame.end(), LastSendPacket.begin(), LastSendPacket.end());
+}
+
 TBytes TProtocol3::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
     while (APosition < AData.size()) {
-        const auto start = std::find(AData.begin() + APosition, AData.end(), StartByte);
+        const auto start = std::find(AData.begin() + static_cast<std::ptrdiff_t>(APosition),
+                                     AData.end(), StartByte);
         APosition = static_cast<std::size_t>(start - AData.begin());
+        if (APosition == AData.size())
+            return {};
         const std::size_t available = AData.size() - APosition;
-        if (available < MinPackageLength)
-            return {};
-        const std::size_t frameLength = MinPackageLength + AData[APosition + 2];
-        if (available < frameLength)
-            return {};
+        const std::size_t frameLength =
+            available >= MinPackageLength ? MinPackageLength + AData[APosition + 2] : 0;
+        if (frameLength == 0 || available < frameLength) {
+            // Not complete yet. When a complete frame already starts further on, this start
+            // byte was line noise and waiting for its announced length would only delay.
+            const std::size_t later = FindCompleteFrame(AData, APosition + 1);
+            if (later == NoFrame)
+                return {};
+            APosition = later;
+            continue;
+        }
 
         const TByteSpan frame = AData.subspan(APosition, frameLength);
-        if (std::equal(frame.begin(), frame.end(), LastSendPacket.begin(), LastSendPacket.end())) {
+        if (IsEcho(frame)) {
             APosition += frameLength;
             continue;
         }
@@ -74,6 +88,28 @@ TBytes TProtocol3::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
         return TBytes(frame.begin() + 1, frame.end() - 2);
     }
     return {};
+}
+
+std::size_t TProtocol3::FindCompleteFrame(TByteSpan AData, std::size_t AFrom) {
+    // Positions below FSettledUpTo were found unable to start a frame on an earlier call, so a
+    // byte-by-byte arrival does not rescan the whole pending frame each time.
+    FSettledUpTo = std::max(FSettledUpTo, AFrom);
+    bool settled = true;
+    for (std::size_t at = FSettledUpTo; at + MinPackageLength <= AData.size(); ++at) {
+        if (AData[at] == StartByte) {
+            const std::size_t length = MinPackageLength + AData[at + 2];
+            if (at + length > AData.size()) {
+                settled = false;
+                continue;
+            }
+            const TByteSpan frame = AData.subspan(at, length);
+            if (IsEcho(frame) || IsPackageCRCValid(frame))
+                return at;
+        }
+        if (settled)
+            FSettledUpTo = at + 1;
+    }
+    return NoFrame;
 }
 
 bool TProtocol3::TryPackageHandle(const TBytes& ARawData) {
@@ -92,6 +128,7 @@ bool TProtocol3::TryPackageHandle(const TBytes& ARawData) {
 
     // What is left is at most the beginning of one frame, starting with its start byte.
     const auto rest = pending.begin() + static_cast<std::ptrdiff_t>(position);
+    FSettledUpTo = FSettledUpTo > position ? FSettledUpTo - position : 0;
     if (&pending == &FBuffer)
         FBuffer.erase(FBuffer.begin(), rest);
     else

@@ -48,12 +48,18 @@ private:
     // APosition on and moves APosition past it; echoes of our own request, frames with a wrong
     // CRC and bytes before a start byte are skipped. Returns an empty body when no complete
     // frame is left; APosition then points at the start of the incomplete one, or at the end.
-    static TBytes ExtractPackage(TByteSpan AData, std::size_t& APosition);
+    TBytes ExtractPackage(TByteSpan AData, std::size_t& APosition);
+    // The position of the first start byte from AFrom on that begins a complete frame which is
+    // our echo or has a valid CRC; size_t(-1) when there is none.
+    std::size_t FindCompleteFrame(TByteSpan AData, std::size_t AFrom);
+    static bool IsEcho(TByteSpan AFrame);
     static bool IsPackageCRCValid(TByteSpan AFrame);
 
     void HandleBody(const TBytes& ABody);
     void HandleParameterPacket(const TBytes& APayload);
 
     TBytes FBuffer;
+    // Offset in the pending bytes below which no complete frame can start any more.
+    std::size_t FSettledUpTo = 0;
     TProtocol3Params FProtocol3Params;
 };
