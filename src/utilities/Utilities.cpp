@@ -1,9 +1,54 @@
 #include "Utilities.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
 #include <bit>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <utility>
 
 namespace {
+
+// Site configuration: the in-house file servers that hold the shared test-bench folders.
+// Servers 0 and 1 are the same machine; 2 to 4 are reached by host name, 5 and 6 by address.
+const std::array<const char*, 7> BenchServerHosts = {
+    "bench-fs1", "bench-fs1", "bench-fs2", "bench-fs3", "bench-fs4", "10.20.30.5", "10.20.30.6",
+};
+
+// The names and addresses under which the bench computers know the file servers.
+struct TServerAlias {
+    const char* NameOrAddress;
+    int Server;
+};
+const std::array<TServerAlias, 11> BenchServerAliases = {{
+    {"bench-fs1", 1},
+    {"bench-fs1.ovrix.lan", 1},
+    {"10.20.30.1", 1},
+    {"bench-fs2", 2},
+    {"10.20.30.2", 2},
+    {"bench-fs3", 3},
+    {"bench-fs3.ovrix.lan", 3},
+    {"10.20.30.3", 3},
+    {"10.20.30.13", 3},
+    {"10.20.30.5", 5},
+    {"10.20.30.6", 6},
+}};
 
 TBytes LowFourBytes(std::uint32_t AValue) {
     return {static_cast<std::uint8_t>(AValue), static_cast<std::uint8_t>(AValue >> 8),
@@ -100,4 +145,283 @@ TBytes TUtils::UInt64ToBytes(std::uint64_t AValue) {
 
 std::uint64_t TUtils::BytesToUInt64(const TBytes& ABytes) {
     return ReadFourBytes(ABytes);
+}
+
+namespace {
+
+constexpr qsizetype IDLength = 7;
+// In the short form of an assembly number a letter stands for its character code less 55:
+// A is 10, Z is 35 (and the lower-case letters give 42 to 67).
+constexpr int QRLetterOffset = 55;
+
+bool IsLatinLetter(QChar AChar) {
+    return (AChar >= u'A' && AChar <= u'Z') || (AChar >= u'a' && AChar <= u'z');
+}
+
+bool IsDecimalDigit(QChar AChar) {
+    return AChar >= u'0' && AChar <= u'9';
+}
+
+int ParseDecimal(const QString& AText) {
+    bool ok = false;
+    const int value = AText.toInt(&ok, 10);
+    if (!ok)
+        throw EConvertError("'" + AText.toStdString() + "' is not a valid integer value");
+    return value;
+}
+
+// Qt's serial port keeps a lock file per open port in the first usable of these folders (the
+// uucp convention that other serial programs follow as well).
+constexpr std::array<const char*, 8> LockDirectories = {
+    "/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
+    "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock",
+};
+
+// The lock file is named after the port's path below /dev, with '/' turned into '_'.
+QString LockFileName(const QString& ADevicePath) {
+    QString name = ADevicePath.startsWith(u"/dev/") ? ADevicePath.mid(5) : ADevicePath;
+    return QStringLiteral("LCK..") + name.replace(u'/', u'_');
+}
+
+bool IsProcessAlive(qint64 APid) {
+    return APid > 0 && (::kill(static_cast<pid_t>(APid), 0) == 0 || errno == EPERM);
+}
+
+// A lock file holds the port while its owner keeps the file locked (Qt does) or while the
+// process named on its first line runs (the uucp convention). An unreadable one cannot be judged
+// and holds the port, as it does for Qt.
+bool IsLockFileHeld(const QString& APath) {
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists();
+    if (::flock(file.handle(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return true;
+    return IsProcessAlive(file.readLine(32).trimmed().toLongLong());
+}
+
+bool IsHeldByLockFile(const QString& ADevicePath) {
+    const QString name = LockFileName(ADevicePath);
+    for (const char* directory : LockDirectories)
+        if (IsLockFileHeld(QString::fromLatin1(directory) + u'/' + name))
+            return true;
+    return false;
+}
+
+// Root may open a terminal that another program has made exclusive, so the mode is asked too.
+bool IsExclusiveTerminal(int ADescriptor) {
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    return ::ioctl(ADescriptor, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+    Q_UNUSED(ADescriptor);
+    return false;
+#endif
+}
+
+bool IsLoopback(const in_addr& AAddress) {
+    return ntohl(AAddress.s_addr) >> 24 == 127;
+}
+
+QString AddressText(const sockaddr* AAddress) {
+    sockaddr_in address{};
+    std::memcpy(&address, AAddress, sizeof address);
+    if (IsLoopback(address.sin_addr))
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    return ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? QString::fromLatin1(text)
+                                                                      : QString();
+}
+
+// The first address the name service gives for this computer's own name.
+QString NamedAddress() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &list) != 0)
+        return {};
+    QString result;
+    for (const addrinfo* entry = list; entry && result.isEmpty(); entry = entry->ai_next)
+        result = AddressText(entry->ai_addr);
+    ::freeaddrinfo(list);
+    return result;
+}
+
+// The first address of a network interface that is up.
+QString InterfaceAddress() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    QString result;
+    for (const ifaddrs* entry = list; entry && result.isEmpty(); entry = entry->ifa_next)
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && entry->ifa_flags & IFF_UP)
+            result = AddressText(entry->ifa_addr);
+    ::freeifaddrs(list);
+    return result;
+}
+
+QString WithTrailingDelimiter(const QString& APath) {
+    return APath.endsWith(u'/') ? APath : APath + u'/';
+}
+
+// True when APath is AFolder or lies below it.
+bool LiesWithin(const QString& APath, const QString& AFolder) {
+    const QString path = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
+    const QString folder =
+        WithTrailingDelimiter(QDir::cleanPath(QFileInfo(AFolder).absoluteFilePath()));
+    return WithTrailingDelimiter(path).startsWith(folder);
+}
+
+// Copies a file over any existing target; when the copy fails the target stays as it was.
+bool CopyFileOver(const QString& ASource, const QString& ATarget) {
+    // FIFOs, sockets, devices and dangling links are no files to copy (a FIFO would block).
+    if (!QFileInfo(ASource).isFile())
+        return false;
+    QFile input(ASource);
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile output(ATarget);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    while (!input.atEnd()) {
+        const QByteArray chunk = input.read(1 << 16);
+        if (chunk.isEmpty() || output.write(chunk) != chunk.size())
+            return false;
+    }
+    if (!output.commit())
+        return false;
+    QFile::setPermissions(ATarget, input.permissions());
+    return true;
+}
+
+void StartDetached(const QString& AProgram, const QStringList& AArguments) {
+    QProcess::startDetached(AProgram, AArguments);
+}
+
+TUtils::TCommandHook& ShutdownHook() {
+    static TUtils::TCommandHook hook = StartDetached;
+    return hook;
+}
+
+} // namespace
+
+EAssemblyError::EAssemblyError(const QString& AMessage)
+    : std::runtime_error(AMessage.toStdString()) {}
+
+QString TUtils::GetID(const QString& ASerialNumber) {
+    return ASerialNumber.right(IDLength);
+}
+
+QString TUtils::GetAssembly(const QString& ASerialNumber) {
+    const QString assembly = ASerialNumber.size() > IDLength
+                                 ? ASerialNumber.left(ASerialNumber.size() - IDLength)
+                                 : QString();
+    if (assembly.size() != 2)
+        return assembly;
+    const QString normal = QRAssemblyToNormAssembly(assembly);
+    return normal.isEmpty() ? assembly : normal;
+}
+
+QString TUtils::FormatProductID(const QString& AID) {
+    return AID.rightJustified(IDLength, u'0');
+}
+
+QString TUtils::QRAssemblyToNormAssembly(const QString& QRAssembly) {
+    if (QRAssembly.isEmpty() || !IsLatinLetter(QRAssembly[0]))
+        return {};
+    if (QRAssembly.size() < 2 || !IsDecimalDigit(QRAssembly[1]))
+        throw EAssemblyError(QStringLiteral("Отсутствует цифра в конце сборки"));
+    return QString::number(QRAssembly[0].unicode() - QRLetterOffset) + QRAssembly[1];
+}
+
+QString TUtils::NormAssemblyToQRAssembly(const QString& NormAssembly) {
+    if (NormAssembly.size() != 3)
+        throw EAssemblyError(QStringLiteral("Длинна сборки должна равняться 3"));
+    const int number = ParseDecimal(NormAssembly.left(2));
+    return QChar(static_cast<char16_t>(number + QRLetterOffset)) + NormAssembly.right(1);
+}
+
+QString TUtils::ComPortDevicePath(const QString& AComPort) {
+    return AComPort.startsWith(u'/') ? AComPort : QStringLiteral("/dev/") + AComPort;
+}
+
+bool TUtils::IsComPortAvailiable(const QString& AComPort) {
+    const QString path = ComPortDevicePath(AComPort);
+    if (IsHeldByLockFile(path))
+        return false;
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool available = ::isatty(descriptor) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                           !IsExclusiveTerminal(descriptor);
+    ::close(descriptor);
+    return available;
+}
+
+QString TUtils::GetMyIP() {
+    // The own host name often resolves to loopback only (Debian maps it to 127.0.1.1); the
+    // interfaces then tell the address.
+    const QString named = NamedAddress();
+    return named.isEmpty() ? InterfaceAddress() : named;
+}
+
+bool TUtils::FullDirectoryCopy(const QString& SourceDir, const QString& TargetDir,
+                               bool StopIfNotAllCopied, bool OverWriteFiles) {
+    // An empty text would name the root folder; a target inside the source would be copied into
+    // itself without end.
+    if (SourceDir.isEmpty() || TargetDir.isEmpty())
+        return false;
+    const QString source = WithTrailingDelimiter(SourceDir);
+    const QString target = WithTrailingDelimiter(TargetDir);
+    if (!QFileInfo(source).isDir() || LiesWithin(target, source) || !QDir().mkpath(target))
+        return false;
+
+    bool allCopied = true;
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        const QString targetPath = target + entry.fileName();
+        bool copied = false;
+        if (entry.isDir() && !entry.isSymLink()) {
+            copied =
+                FullDirectoryCopy(entry.filePath(), targetPath, StopIfNotAllCopied, OverWriteFiles);
+        } else if (!OverWriteFiles && QFileInfo::exists(targetPath) &&
+                   !QFileInfo(targetPath).isDir()) {
+            copied = true;
+        } else {
+            copied = CopyFileOver(entry.filePath(), targetPath);
+        }
+        allCopied = allCopied && copied;
+        if (!copied && StopIfNotAllCopied)
+            break;
+    }
+    return allCopied;
+}
+
+TUtils::TCommandHook TUtils::SetShutdownHook(TCommandHook AHook) {
+    return std::exchange(ShutdownHook(), std::move(AHook));
+}
+
+void TUtils::ShutdownPC() {
+    // shutdown counts in whole minutes, so the shell waits the 5 seconds before starting it.
+    if (ShutdownHook())
+        ShutdownHook()(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), QStringLiteral("sleep 5 && /sbin/shutdown -P now")});
+}
+
+QString TUtils::GetCommonDirectory(int server) {
+    if (server < 0 || server >= static_cast<int>(BenchServerHosts.size()))
+        return {};
+    return QStringLiteral("\\\\%1\\Bench$\\").arg(QLatin1String(BenchServerHosts[server]));
+}
+
+int TUtils::IPToServer(const QString& ip) {
+    for (const TServerAlias& alias : BenchServerAliases)
+        if (ip == QLatin1String(alias.NameOrAddress))
+            return alias.Server;
+    return -1;
 }
