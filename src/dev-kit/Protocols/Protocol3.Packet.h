@@ -57,6 +57,22 @@ public:
                                const QString& ACoreVersion, const QString& ACyclogramVersion);
 
 private:
+    // The liquid-heater layouts, one operation per layout and sub-layout. Each returns without
+    // writing when the payload is shorter than the layout's minimum.
+    static void ExtractL1a(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL1b(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL2(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL2a(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL2b(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL2c(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL3(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL3a(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL3b(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL3c(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL4(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL5(TParams& AParams, const TBytes& ARawData);
+    static void ExtractL6(TParams& AParams, const TBytes& ARawData);
+
     // Bytes 0 to 12: stage, mode, the three operating times and the fan speeds.
     static void ReadHeader(TParams& AParams, const TPayloadReader& AData);
     // ACount consecutive words from AFirst into ADCResult0, ADCResult1, ...

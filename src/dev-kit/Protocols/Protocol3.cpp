@@ -5,6 +5,8 @@
 #include "Utilities.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace {
 
@@ -193,7 +195,14 @@ void TProtocol3::HandleBody(const TBytes& ABody) {
 }
 
 bool TProtocol3::IsAir() const {
-    return false;
+    // Fragments of the air-heater family's names, Latin and Cyrillic; "ob" may sit inside a word.
+    static constexpr std::array<std::u16string_view, 10> AirFragments{
+        u"ventar", u"вентар", u"air",  u"стражец", u"калена",
+        u"ob",     u"ов",     u"tork", u"торк",    u"бродец"};
+    const QString name = FProductName.toLower();
+    return std::any_of(
+        AirFragments.begin(), AirFragments.end(),
+        [&name](std::u16string_view AFragment) { return name.contains(QStringView(AFragment)); });
 }
 
 void TProtocol3::HandleParameterPacket(const TBytes& APayload) {
