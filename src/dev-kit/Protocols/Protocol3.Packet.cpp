@@ -100,13 +100,3 @@ void TProtocol3PacketExtractor::ExtractLiquidProducts(TParams& AParams, const TB
     (void)AParams, (void)ARawData, (void)AProductName, (void)AMainVersion, (void)ACoreVersion,
         (void)ACyclogramVersion;
 }
-
-void TProtocol3PacketExtractor::ExtractVentars(TParams& AParams, const TBytes& ARawData,
-                                               const QString& AProductName,
-                                               const QString& AMainVersion,
-                                               const QString& ACoreVersion,
-                                               const QString& ACyclogramVersion) {
-    // The air-heater layouts are not decoded yet.
-    (void)AParams, (void)ARawData, (void)AProductName, (void)AMainVersion, (void)ACoreVersion,
-        (void)ACyclogramVersion;
-}

@@ -65,4 +65,23 @@ private:
     // ACount consecutive bytes from AFirst into ErrorByte1, ErrorByte2, ...
     static void ReadErrorBytes(TParams& AParams, const TPayloadReader& AData, int ACount,
                                std::size_t AFirst);
+
+    // Air-heater layouts.
+    static void ExtractV1(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV2(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV3(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV3a(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV3b(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV4(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV5(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV6(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7a(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7b(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7c(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7d(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7e(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV8(TParams& AParams, const TPayloadReader& AData);
+    // The bytes that V7c and V7d share: all but 20 to 23, which V7d reads as kelvin.
+    static void ReadV7cdShared(TParams& AParams, const TPayloadReader& AData);
 };
