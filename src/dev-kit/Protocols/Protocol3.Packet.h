@@ -82,6 +82,6 @@ private:
     static void ExtractV7d(TParams& AParams, const TPayloadReader& AData);
     static void ExtractV7e(TParams& AParams, const TPayloadReader& AData);
     static void ExtractV8(TParams& AParams, const TPayloadReader& AData);
-    // The bytes that V7c and V7d share: all but 20 to 23, which V7d reads as kelvin.
+    // The fields V7c and V7d share; they differ in bytes 20 to 23, and V7d adds 79 to 81.
     static void ReadV7cdShared(TParams& AParams, const TPayloadReader& AData);
 };
