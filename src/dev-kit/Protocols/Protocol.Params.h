@@ -265,6 +265,9 @@ struct TParams {
     std::int32_t WorkModeBy{0};
     std::int32_t WorkOperationTime{0};
     std::int32_t X{0};
+
+    // Field by field; lets a caller see whether a packet changed anything at all.
+    bool operator==(const TParams&) const = default;
 };
 
 // Sets every field of AParams to its initial value.

@@ -580,13 +580,3 @@ void TProtocol3PacketExtractor::ExtractL6(TParams& AParams, const TBytes& ARawDa
     Put(AParams.RLRelayState, data.Byte(52));
     Put(AParams.Current, Divided(data.Word(54), 1000));
 }
-
-void TProtocol3PacketExtractor::ExtractVentars(TParams& AParams, const TBytes& ARawData,
-                                               const QString& AProductName,
-                                               const QString& AMainVersion,
-                                               const QString& ACoreVersion,
-                                               const QString& ACyclogramVersion) {
-    // The air-heater layouts are not decoded yet.
-    (void)AParams, (void)ARawData, (void)AProductName, (void)AMainVersion, (void)ACoreVersion,
-        (void)ACyclogramVersion;
-}

@@ -81,4 +81,23 @@ private:
     // ACount consecutive bytes from AFirst into ErrorByte1, ErrorByte2, ...
     static void ReadErrorBytes(TParams& AParams, const TPayloadReader& AData, int ACount,
                                std::size_t AFirst);
+
+    // Air-heater layouts.
+    static void ExtractV1(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV2(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV3(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV3a(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV3b(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV4(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV5(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV6(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7a(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7b(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7c(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7d(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV7e(TParams& AParams, const TPayloadReader& AData);
+    static void ExtractV8(TParams& AParams, const TPayloadReader& AData);
+    // The fields V7c and V7d share; they differ in bytes 20 to 23, and V7d adds 79 to 81.
+    static void ReadV7cdShared(TParams& AParams, const TPayloadReader& AData);
 };
