@@ -1,0 +1,606 @@
+#include "Logging.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+
+const QByteArray ByteOrderMark("\xEF\xBB\xBF");
+const QByteArray LineEnd("\r\n");
+const QString SettingsFileName = QStringLiteral("LoggingSettings.ini");
+const QString RememberLastPathKey = QStringLiteral("Settings/RememberLastPath");
+const QString LastUsedPathKey = QStringLiteral("Settings/LastUsedPath");
+
+const QString LogLocationTitle = QStringLiteral("Выберите место для сохранения лог-файла");
+const QString FolderLocationTitle = QStringLiteral("Выберите папку для сохранения логов");
+const QString IntermediateLocationTitle =
+    QStringLiteral("Выберите место для промежуточного сохранения");
+const QString LocationFilter = QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)");
+const QString CommentCaption = QStringLiteral("Комментарий к лог-файлу");
+const QString CommentPrompt =
+    QStringLiteral("Введите комментарий для лог-файла (оставьте пустым, если не требуется):");
+
+// Delphi-style "yyyy-mm-dd hh-nn-ss" and friends: nn is minutes, hours run 00 to 23.
+const QString FileStampFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+const QString FileTimeFormat = QStringLiteral("HH-mm-ss");
+const QString TextStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString& AppPathOverride() {
+    static QString folder;
+    return folder;
+}
+
+TLogging::TChooseLocationHook& ChooseLocationHook() {
+    static TLogging::TChooseLocationHook hook;
+    return hook;
+}
+
+TLogging::TAskCommentHook& AskCommentHook() {
+    static TLogging::TAskCommentHook hook;
+    return hook;
+}
+
+QString WithDelimiter(const QString& AFolder) {
+    if (AFolder.isEmpty() || AFolder.endsWith(u'/'))
+        return AFolder;
+    return AFolder + u'/';
+}
+
+// The folder part of a path, delimiter included; empty when the path names no folder.
+QString ExtractFilePath(const QString& APath) {
+    return APath.left(APath.lastIndexOf(u'/') + 1);
+}
+
+QString ExtractFileName(const QString& APath) {
+    return APath.mid(APath.lastIndexOf(u'/') + 1);
+}
+
+bool FolderExists(const QString& AFolder) {
+    return !AFolder.isEmpty() && QFileInfo(AFolder).isDir();
+}
+
+bool SameFile(const QString& AFirst, const QString& ASecond) {
+    const QFileInfo first(AFirst);
+    const QFileInfo second(ASecond);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+QString ApplicationTitle() {
+    return QCoreApplication::applicationName();
+}
+
+QString ValueText(const QVariant& AValue) {
+    return AValue.toString();
+}
+
+QByteArray EncodeLine(const QString& ALine) {
+    return ALine.toUtf8() + LineEnd;
+}
+
+// Writes the whole file through a temporary file in the same folder that replaces the target
+// only once every byte is on disk, so a failure never leaves a partial file behind.
+void WriteWholeFile(const QString& AFileName, const QStringList& ALines) {
+    QByteArray content = ByteOrderMark;
+    for (const QString& line : ALines)
+        content += EncodeLine(line);
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw ELogFileError("Cannot write file " + AFileName.toStdString() + ": " +
+                            file.errorString().toStdString());
+}
+
+// Lines as a text list reads them: CR, LF or CR LF end a line; the last end adds no line.
+QStringList SplitLines(const QString& AText) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        if (AText[i] != u'\r' && AText[i] != u'\n')
+            continue;
+        lines << AText.mid(start, i - start);
+        if (AText[i] == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < AText.size())
+        lines << AText.mid(start);
+    return lines;
+}
+
+QStringList ReadUtf8Lines(const QString& AFileName) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ELogFileError("Cannot read file " + AFileName.toStdString());
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ELogFileError("Cannot read file " + AFileName.toStdString());
+    if (content.startsWith(ByteOrderMark))
+        content.remove(0, ByteOrderMark.size());
+    return SplitLines(QString::fromUtf8(content));
+}
+
+} // namespace
+
+void TLogging::SetChooseLocationHook(TChooseLocationHook AHook) {
+    ChooseLocationHook() = std::move(AHook);
+}
+
+void TLogging::SetAskCommentHook(TAskCommentHook AHook) {
+    AskCommentHook() = std::move(AHook);
+}
+
+void TLogging::SetDefaultAppPathForTests(const QString& AFolder) {
+    AppPathOverride() = AFolder;
+}
+
+std::unique_ptr<TLogging> TLogging::CreateWithOptions(std::int32_t AAssembly,
+                                                      std::int32_t ASerialNumber,
+                                                      TSaveOption ASaveOption) {
+    return std::unique_ptr<TLogging>(new TLogging(AAssembly, ASerialNumber, ASaveOption));
+}
+
+std::unique_ptr<TLogging> TLogging::Create(std::int32_t, std::int32_t AAssembly,
+                                           std::int32_t ASerialNumber) {
+    return CreateWithOptions(AAssembly, ASerialNumber, TSaveOption::soAuto);
+}
+
+std::unique_ptr<TLogging> TLogging::Create(const QString&, std::int32_t AAssembly,
+                                           std::int32_t ASerialNumber) {
+    return CreateWithOptions(AAssembly, ASerialNumber, TSaveOption::soAuto);
+}
+
+std::unique_ptr<TLogging> TLogging::CreateMemoryOnly(std::int32_t AAssembly,
+                                                     std::int32_t ASerialNumber) {
+    return CreateWithOptions(AAssembly, ASerialNumber, TSaveOption::soMemory);
+}
+
+TLogging::TLogging(std::int32_t AAssembly, std::int32_t ASerialNumber, TSaveOption ASaveOption)
+    : FSaveOption(ASaveOption), FAssembly(AAssembly), FSerial(ASerialNumber) {
+    FFileName = QStringLiteral("%1 [%2_%3].txt")
+                    .arg(QDateTime::currentDateTime().toString(FileStampFormat),
+                         QString::number(AAssembly), QString::number(ASerialNumber));
+    LoadPathSettings();
+    switch (ASaveOption) {
+    case TSaveOption::soPrompt:
+        OpenPrompted();
+        break;
+    case TSaveOption::soAuto:
+        FLogMode = TLogMode::lmFile;
+        FCustomPath = GetDefaultAppPath();
+        FUseCustomPath = true;
+        OpenLogFile(LogFolder() + FFileName);
+        FIsSaved = true;
+        break;
+    case TSaveOption::soMemory:
+    case TSaveOption::soManual:
+        FLogMode = TLogMode::lmMemory;
+        FMemoryLog.emplace();
+        break;
+    }
+    const QString title = ApplicationTitle();
+    EmitLine(title.isEmpty() ? QStringLiteral("Undefined") : title);
+    EmitLine(QString());
+    FAllCommonSet = true;
+}
+
+// The remembered folder takes the log without a question; otherwise the user picks a place, and
+// a cancelled dialog leaves the log in memory.
+void TLogging::OpenPrompted() {
+    if (FRememberLastPath && !FLastUsedPath.isEmpty()) {
+        FCustomPath = FLastUsedPath;
+        FUseCustomPath = true;
+        EnsureDirectory(FCustomPath);
+    } else if (!ChooseSaveLocation(LogLocationTitle, true)) {
+        FLogMode = TLogMode::lmMemory;
+        FSaveOption = TSaveOption::soMemory;
+        FMemoryLog.emplace();
+        return;
+    }
+    FLogMode = TLogMode::lmFile;
+    OpenLogFile(LogFolder() + FFileName);
+    FIsSaved = true;
+}
+
+TLogging::~TLogging() {
+    try {
+        if (!FDataCommon.isEmpty() || !FData.isEmpty())
+            FlushPending();
+    } catch (const std::exception&) {
+        // The file is closed below whatever happened; a destructor must not throw.
+    }
+    if (FLogWriter)
+        FLogWriter->flush();
+}
+
+void TLogging::SetCommonParameters(const QStringList& ANames) {
+    FCommonParameters += ANames;
+    FCommonParameters.sort(Qt::CaseSensitive);
+    // Declaring no names must not open a block that nothing could ever close.
+    if (!FCommonParameters.isEmpty())
+        FAllCommonSet = false;
+}
+
+void TLogging::WriteParameterCommon(const QString& AName, const QVariant& AValue) {
+    if (FCommonParameters.isEmpty())
+        throw ELogError("List of common parameters is not set");
+    if (!FCommonParameters.contains(AName))
+        throw ELogError("Parameter name is not present in a common parameters list");
+    FDataCommon << QStringLiteral("%1: %2").arg(AName, ValueText(AValue));
+    FCommonParameters.removeOne(AName);
+    if (FCommonParameters.isEmpty()) {
+        FAllCommonSet = true;
+        FlushPending();
+    }
+}
+
+void TLogging::SetHeader(const QStringList& Header) {
+    FHeader = Header;
+    if (Header.isEmpty())
+        return;
+    const QString line = Header.join(u';');
+    if (FAllCommonSet)
+        EmitLine(line);
+    else
+        FDataCommon.prepend(line);
+}
+
+void TLogging::WriteParameters(const QVariantList& AValues) {
+    if (AValues.size() != FHeader.size())
+        throw ELogError("Count of parameters is not equal to count of header parameters");
+    QStringList texts;
+    for (const QVariant& value : AValues)
+        texts << ValueText(value);
+    WriteLine(texts.join(u';'));
+}
+
+void TLogging::WriteLine(const QString& Line) {
+    if (FAllCommonSet)
+        EmitLine(Line);
+    else
+        FData << Line;
+}
+
+void TLogging::EmitLine(const QString& ALine) {
+    if (FLogMode == TLogMode::lmMemory) {
+        if (FMemoryLog)
+            FMemoryLog->append(ALine);
+        return;
+    }
+    if (!FLogWriter)
+        return;
+    const QByteArray bytes = EncodeLine(ALine);
+    if (FLogWriter->write(bytes) != bytes.size() || !FLogWriter->flush())
+        throw ELogFileError("Cannot write the log file " + FLogFilePath.toStdString() + ": " +
+                            FLogWriter->errorString().toStdString());
+}
+
+// The empty line that closes the common block is always written to a file; a memory log gets it
+// only when rows were waiting behind the block.
+void TLogging::FlushPending() {
+    for (const QString& line : std::as_const(FDataCommon))
+        EmitLine(line);
+    FDataCommon.clear();
+    if (!FData.isEmpty() || FLogMode == TLogMode::lmFile)
+        EmitLine(QString());
+    for (const QString& line : std::as_const(FData))
+        EmitLine(line);
+    FData.clear();
+}
+
+void TLogging::OpenLogFile(const QString& AFileName, const QStringList& AFirstLines) {
+    EnsureDirectory(ExtractFilePath(AFileName));
+    WriteWholeFile(AFileName, AFirstLines);
+    auto writer = std::make_unique<QFile>(AFileName);
+    if (!writer->open(QIODevice::WriteOnly | QIODevice::Append))
+        throw ELogFileError("Cannot open the log file " + AFileName.toStdString() + ": " +
+                            writer->errorString().toStdString());
+    FLogWriter = std::move(writer);
+    FLogFilePath = AFileName;
+}
+
+void TLogging::EnsureDirectory(const QString& AFolder) {
+    if (AFolder.isEmpty() || QFileInfo(AFolder).isDir())
+        return;
+    if (!QDir().mkpath(AFolder))
+        throw ELogFileError("Cannot create folder " + AFolder.toStdString());
+}
+
+void TLogging::BeginLogToFile(bool AskForPath) {
+    if (FLogMode == TLogMode::lmFile)
+        return;
+    if (AskForPath) {
+        if (RememberedFolderExists()) {
+            FCustomPath = FLastUsedPath;
+            FUseCustomPath = true;
+        } else if (!ChooseSaveLocation(LogLocationTitle, true)) {
+            return;
+        }
+    }
+    QStringList lines;
+    if (!FComment.isEmpty())
+        lines << "// " + FComment;
+    if (FMemoryLog)
+        lines += *FMemoryLog;
+    OpenLogFile(LogFolder() + FFileName, lines);
+    FMemoryLog.reset();
+    FLogMode = TLogMode::lmFile;
+    FIsSaved = true;
+}
+
+void TLogging::EndLogToFile() {
+    if (FLogMode == TLogMode::lmFile && FLogWriter)
+        FLogWriter->flush();
+}
+
+QString TLogging::GetLogAsString() const {
+    if (FLogMode != TLogMode::lmMemory || !FMemoryLog)
+        return QString();
+    QString text;
+    for (const QString& line : *FMemoryLog)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+const QStringList* TLogging::GetLogAsStringList() const {
+    if (FLogMode != TLogMode::lmMemory || !FMemoryLog)
+        return nullptr;
+    return &*FMemoryLog;
+}
+
+void TLogging::ClearLog() {
+    if (FLogMode == TLogMode::lmMemory && FMemoryLog)
+        FMemoryLog->clear();
+}
+
+QString TLogging::GetDefaultAppPath() {
+    const QString& folder = AppPathOverride();
+    return WithDelimiter(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
+}
+
+void TLogging::LoadPathSettings() {
+    const QString fileName = GetDefaultAppPath() + SettingsFileName;
+    if (!QFileInfo::exists(fileName))
+        return;
+    const QSettings settings(fileName, QSettings::IniFormat);
+    bool isNumber = false;
+    const int remember = settings.value(RememberLastPathKey).toInt(&isNumber);
+    FRememberLastPath = isNumber ? remember != 0 : true;
+    FLastUsedPath = settings.value(LastUsedPathKey, GetDefaultAppPath()).toString();
+    if (!FLastUsedPath.isEmpty() && !FolderExists(FLastUsedPath))
+        FLastUsedPath = GetDefaultAppPath();
+}
+
+void TLogging::SavePathSettings() {
+    QSettings settings(GetDefaultAppPath() + SettingsFileName, QSettings::IniFormat);
+    settings.setValue(RememberLastPathKey, FRememberLastPath ? 1 : 0);
+    if (!FLastUsedPath.isEmpty())
+        settings.setValue(LastUsedPathKey, FLastUsedPath);
+    settings.sync();
+}
+
+bool TLogging::ChooseSaveLocation(const QString& ATitle, bool ATakeOverFileName) {
+    const std::optional<QString> chosen = PickLocation(ATitle, FFileName);
+    if (!chosen)
+        return false;
+    const QString name = ExtractFileName(*chosen);
+    if (ATakeOverFileName && !name.isEmpty())
+        FFileName = name;
+    return true;
+}
+
+std::optional<QString> TLogging::PickLocation(const QString& ATitle, const QString& AProposedName) {
+    if (!ChooseLocationHook())
+        return std::nullopt;
+    const TSaveLocationRequest request{ATitle, QStringLiteral("txt"), LocationFilter, AProposedName,
+                                       RememberedFolderExists() ? FLastUsedPath
+                                                                : GetDefaultAppPath()};
+    const std::optional<QString> chosen = ChooseLocationHook()(request);
+    if (!chosen)
+        return std::nullopt;
+    const QString folder = ExtractFilePath(*chosen);
+    if (folder.isEmpty())
+        return std::nullopt;
+    EnsureDirectory(folder);
+    FCustomPath = folder;
+    FUseCustomPath = true;
+    if (FRememberLastPath) {
+        FLastUsedPath = FCustomPath;
+        SavePathSettings();
+    }
+    return chosen;
+}
+
+QString TLogging::AskComment(const QString& ADefault) const {
+    if (!AskCommentHook())
+        return ADefault;
+    return AskCommentHook()(CommentCaption, CommentPrompt, ADefault).value_or(ADefault);
+}
+
+bool TLogging::RememberedFolderExists() const {
+    return FRememberLastPath && FolderExists(FLastUsedPath);
+}
+
+QString TLogging::LogFolder() const {
+    if (FUseCustomPath && !FCustomPath.isEmpty())
+        return WithDelimiter(FCustomPath);
+    return GetDefaultAppPath();
+}
+
+bool TLogging::SaveToFile(const QString& AFilePath) {
+    if (FLogMode == TLogMode::lmFile)
+        return true;
+    if (!FMemoryLog || FMemoryLog->isEmpty())
+        return true;
+    QString target = AFilePath;
+    if (target.isEmpty())
+        target = LogFolder() + FFileName;
+    else if (ExtractFileName(target).isEmpty())
+        target += FFileName;
+    QStringList lines;
+    if (!FComment.isEmpty())
+        lines << "// " + FComment;
+    lines += *FMemoryLog;
+    try {
+        EnsureDirectory(ExtractFilePath(target));
+        WriteWholeFile(target, lines);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const QString folder = ExtractFilePath(target);
+    if (FRememberLastPath && folder != GetDefaultAppPath()) {
+        FLastUsedPath = folder;
+        SavePathSettings();
+    }
+    FIsSaved = true;
+    return true;
+}
+
+// A file log is on disk already, so there is nothing to ask.
+bool TLogging::SaveAsking(bool AskForPath) {
+    if (!AskForPath || FLogMode == TLogMode::lmFile)
+        return SaveToFile(QString());
+    if (RememberedFolderExists())
+        return SaveToFile(WithDelimiter(FLastUsedPath) + FFileName);
+    try {
+        if (!ChooseSaveLocation(LogLocationTitle, true))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return SaveToFile(FCustomPath + FFileName);
+}
+
+bool TLogging::SaveWithDialog() {
+    return SaveToFile(true);
+}
+
+bool TLogging::SaveWithDialogAndComment() {
+    const QString comment = AskComment(FComment);
+    if (!comment.isEmpty())
+        FComment = comment;
+    if (RememberedFolderExists())
+        return SaveToFile(WithDelimiter(FLastUsedPath) + FFileName);
+    return SaveToFile(true);
+}
+
+bool TLogging::SaveToLastUsedPath() {
+    if (RememberedFolderExists())
+        return SaveToFile(WithDelimiter(FLastUsedPath) + FFileName);
+    return SaveToFile(QString());
+}
+
+bool TLogging::SaveIntermediate(const QString& AIntermediateName) {
+    return SaveIntermediate(AIntermediateName, QString());
+}
+
+bool TLogging::SaveIntermediate(const QString& AIntermediateName, const QString& AComment) {
+    const QDateTime now = QDateTime::currentDateTime();
+    QString name = AIntermediateName;
+    if (name.isEmpty()) {
+        ++FIntermediateCounter;
+        name =
+            QStringLiteral("%1 [%2_%3]_intermediate_%4_%5.txt")
+                .arg(now.toString(DateFormat), QString::number(FAssembly), QString::number(FSerial),
+                     QString::number(FIntermediateCounter), now.toString(FileTimeFormat));
+    }
+    const QString folder = RememberedFolderExists() ? WithDelimiter(FLastUsedPath) : LogFolder();
+    const QString target = folder + name;
+    // A snapshot never replaces the file that a file log is writing.
+    if (FLogMode == TLogMode::lmFile && SameFile(target, FLogFilePath))
+        return false;
+
+    QStringList lines;
+    if (!FComment.isEmpty())
+        lines << "// Основной комментарий: " + FComment;
+    if (!AComment.isEmpty())
+        lines << "// Промежуточный комментарий: " + AComment;
+    lines << "// Промежуточное сохранение №" + QString::number(FIntermediateCounter);
+    lines << "// Время: " + now.toString(TextStampFormat);
+    lines << ApplicationTitle();
+    lines << QString();
+    try {
+        lines += IntermediateBody();
+        EnsureDirectory(folder);
+        WriteWholeFile(target, lines);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+QStringList TLogging::IntermediateBody() const {
+    QStringList lines;
+    if (FLogMode == TLogMode::lmMemory) {
+        if (FMemoryLog)
+            lines += *FMemoryLog;
+        if (!FDataCommon.isEmpty())
+            lines << QString() << QStringLiteral("// Незаписанные общие параметры:") << FDataCommon;
+        if (!FData.isEmpty())
+            lines << QString() << QStringLiteral("// Незаписанные основные данные:") << FData;
+        return lines;
+    }
+    if (FLogWriter && !FLogWriter->flush())
+        throw ELogFileError("Cannot flush the log file " + FLogFilePath.toStdString());
+    if (FLogFilePath.isEmpty() || !QFileInfo::exists(FLogFilePath))
+        return {QStringLiteral("// Основной файл еще не создан или недоступен")};
+    lines += ReadUtf8Lines(FLogFilePath);
+    if (!FDataCommon.isEmpty())
+        lines << QStringLiteral("// Данные в памяти (незаписанные общие параметры):")
+              << FDataCommon;
+    if (!FData.isEmpty())
+        lines << QStringLiteral("// Данные в памяти (незаписанные основные данные):") << FData;
+    return lines;
+}
+
+bool TLogging::SaveIntermediateDialog(const QString& ADefaultName) {
+    if (ADefaultName.isEmpty())
+        ++FIntermediateCounter;
+    const QString proposedName =
+        !ADefaultName.isEmpty() ? ADefaultName
+                                : QStringLiteral("Intermediate_%1_%2_%3_%4.txt")
+                                      .arg(QString::number(FIntermediateCounter),
+                                           QDateTime::currentDateTime().toString(DateFormat),
+                                           QString::number(FAssembly), QString::number(FSerial));
+    std::optional<QString> chosen;
+    try {
+        chosen = PickLocation(IntermediateLocationTitle, proposedName);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!chosen)
+        return false;
+    const QString comment =
+        AskComment(QStringLiteral("Промежуточное сохранение №%1 - %2")
+                       .arg(QString::number(FIntermediateCounter),
+                            QDateTime::currentDateTime().toString(TextStampFormat)));
+    // The chosen name names the snapshot only: the log keeps its own name, so that its next save
+    // does not replace the snapshot.
+    return SaveIntermediate(ExtractFileName(*chosen), comment);
+}
+
+bool TLogging::SelectSavePath() {
+    try {
+        return PickLocation(FolderLocationTitle, FFileName).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TLogging::SetSavePath(const QString& APath) {
+    if (APath.isEmpty())
+        return;
+    const QString folder = WithDelimiter(APath);
+    EnsureDirectory(folder);
+    FCustomPath = folder;
+    FUseCustomPath = true;
+    if (FRememberLastPath) {
+        FLastUsedPath = folder;
+        SavePathSettings();
+    }
+}

@@ -1,0 +1,232 @@
+#include "LogFixture.h"
+
+#include <functional>
+
+using testing::ElementsAre;
+
+namespace {
+
+const QString LogLocationTitle = "Выберите место для сохранения лог-файла";
+
+// A memory log with a comment, a header and one row.
+std::unique_ptr<TLogging> SampleLog() {
+    auto log = TLogging::CreateWithOptions(12, 345, TSaveOption::soManual);
+    log->SetHeader({"Стадия", "Режим"});
+    log->WriteParameters({1, 2});
+    log->SetComment("проверка");
+    return log;
+}
+
+} // namespace
+
+class LogSaveTest : public LogTest {
+protected:
+    QStringList SampleLines() const { return {"// проверка", Title, "", "Стадия;Режим", "1;2"}; }
+};
+
+TEST_F(LogSaveTest, SaveToFileChoosesTheTargetFromThePath) {
+    struct Case {
+        const char* name;
+        std::function<QString(const TLogging&)> path;
+        std::function<QString(const TLogging&)> target;
+    };
+    const Case cases[] = {
+        {"path ending in a folder", [this](const TLogging&) { return PathIn("logs/2024/"); },
+         [this](const TLogging& log) { return PathIn("logs/2024/") + log.FileName(); }},
+        {"full file name", [this](const TLogging&) { return PathIn("logs/мой лог.txt"); },
+         [this](const TLogging&) { return PathIn("logs/мой лог.txt"); }},
+        {"file name without extension", [this](const TLogging&) { return PathIn("logs/plain"); },
+         [this](const TLogging&) { return PathIn("logs/plain"); }},
+        {"no path", [](const TLogging&) { return QString(); },
+         [this](const TLogging& log) { return ProgramFolder() + log.FileName(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto log = SampleLog();
+        const QString target = c.target(*log);
+        ASSERT_TRUE(log->SaveToFile(c.path(*log)));
+        EXPECT_EQ(FileBytes(target), LogBytes(SampleLines()));
+        EXPECT_TRUE(log->IsSaved());
+        EXPECT_EQ(log->LogMode(), TLogMode::lmMemory);
+        EXPECT_EQ(*log->MemoryLog(), SampleLines().mid(1));
+        ASSERT_TRUE(QFile::remove(target));
+    }
+}
+
+TEST_F(LogSaveTest, SaveWithoutPathUsesTheLogsOwnFolder) {
+    const auto log = SampleLog();
+    log->SetRememberLastPath(false);
+    log->SetSavePath(PathIn("own"));
+    ASSERT_TRUE(log->SaveToFile(false));
+    EXPECT_EQ(FileBytes(PathIn("own/") + log->FileName()), LogBytes(SampleLines()));
+}
+
+TEST_F(LogSaveTest, SavingAgainReplacesTheFile) {
+    const auto log = SampleLog();
+    const QString target = PathIn("logs/") + log->FileName();
+    ASSERT_TRUE(log->SaveToFile(PathIn("logs/")));
+    log->WriteParameters({3, 4});
+    log->SetComment("");
+    ASSERT_TRUE(log->SaveToFile(PathIn("logs/")));
+    EXPECT_EQ(FileBytes(target), LogBytes({Title, "", "Стадия;Режим", "1;2", "3;4"}));
+    EXPECT_THAT(FilesBelow(PathIn("logs")), ElementsAre(log->FileName()));
+}
+
+TEST_F(LogSaveTest, ClearedLogWritesNothing) {
+    const auto log = SampleLog();
+    const QString target = PathIn("logs/") + log->FileName();
+    ASSERT_TRUE(log->SaveToFile(target));
+    log->ClearLog();
+    EXPECT_TRUE(log->SaveToFile(target));
+    EXPECT_EQ(FileBytes(target), LogBytes(SampleLines()));
+
+    const auto fresh = TLogging::CreateMemoryOnly(1, 2);
+    fresh->ClearLog();
+    EXPECT_TRUE(fresh->SaveToFile(PathIn("other/")));
+    EXPECT_FALSE(fresh->IsSaved());
+    EXPECT_FALSE(QFileInfo::exists(PathIn("other")));
+}
+
+TEST_F(LogSaveTest, PendingLinesAreNotSaved) {
+    const auto log = SampleLog();
+    log->SetCommonParameters({"A"});
+    log->WriteParameters({5, 6});
+    ASSERT_TRUE(log->SaveToFile(PathIn("x.txt")));
+    EXPECT_EQ(FileBytes(PathIn("x.txt")), LogBytes(SampleLines()));
+}
+
+TEST_F(LogSaveTest, OnlyASaveOutsideTheProgramFolderMovesTheRememberedFolder) {
+    const QString remembered = MakeFolder("remembered");
+    WriteSettings("1", remembered);
+    const QByteArray settingsBefore = FileBytes(SettingsFile());
+    const auto log = SampleLog();
+
+    ASSERT_TRUE(log->SaveToFile(ProgramFolder() + "in program folder.txt"));
+    ASSERT_TRUE(log->SaveToFile(QString()));
+    EXPECT_EQ(FileBytes(SettingsFile()), settingsBefore);
+    EXPECT_EQ(log->LastUsedPath(), remembered);
+
+    ASSERT_TRUE(log->SaveToFile(PathIn("elsewhere/log.txt")));
+    EXPECT_EQ(log->LastUsedPath(), PathIn("elsewhere/"));
+    EXPECT_EQ(Setting("LastUsedPath").toString(), PathIn("elsewhere/"));
+
+    log->SetRememberLastPath(false);
+    const QByteArray settingsNow = FileBytes(SettingsFile());
+    ASSERT_TRUE(log->SaveToFile(PathIn("third/log.txt")));
+    EXPECT_EQ(FileBytes(SettingsFile()), settingsNow);
+    EXPECT_EQ(log->LastUsedPath(), PathIn("elsewhere/"));
+}
+
+TEST_F(LogSaveTest, TargetThatCannotBeWrittenFailsAndKeepsEverything) {
+    WriteFile(PathIn("plain.txt"), "a file, not a folder");
+    ASSERT_TRUE(QDir().mkpath(PathIn("taken/by a folder.txt")));
+    const QString targets[] = {PathIn("plain.txt/log.txt"), PathIn("plain.txt/sub/"),
+                               PathIn("taken/by a folder.txt")};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        const auto log = SampleLog();
+        const QStringList filesBefore = FilesBelow(PathIn(""));
+        EXPECT_FALSE(log->SaveToFile(target));
+        EXPECT_FALSE(log->IsSaved());
+        EXPECT_EQ(*log->MemoryLog(), SampleLines().mid(1));
+        EXPECT_EQ(log->LastUsedPath(), "");
+        EXPECT_EQ(FilesBelow(PathIn("")), filesBefore);
+        EXPECT_EQ(FileBytes(PathIn("plain.txt")), "a file, not a folder");
+    }
+}
+
+TEST_F(LogSaveTest, FileLogIsAlreadySaved) {
+    ScriptLocation(PathIn("asked/x.txt"));
+    const auto log = TLogging::Create(0, 1, 2);
+    const QString path = ProgramFolder() + log->FileName();
+    EXPECT_TRUE(log->SaveToFile(PathIn("copy.txt")));
+    EXPECT_TRUE(log->SaveWithDialog());
+    EXPECT_TRUE(log->QuickSave());
+    EXPECT_TRUE(FLocationRequests.empty());
+    EXPECT_EQ(FilesBelow(PathIn("")), QStringList({"program/" + log->FileName()}));
+    EXPECT_EQ(FileBytes(path), LogBytes({Title, ""}));
+}
+
+TEST_F(LogSaveTest, QuickSaveUsesTheRememberedFolderWhileItExists) {
+    const QString remembered = MakeFolder("remembered");
+    WriteSettings("1", remembered);
+    const auto log = SampleLog();
+    EXPECT_TRUE(log->QuickSave());
+    EXPECT_EQ(FileBytes(remembered + log->FileName()), LogBytes(SampleLines()));
+
+    ASSERT_TRUE(QDir(remembered).removeRecursively());
+    EXPECT_TRUE(log->SaveToLastUsedPath());
+    EXPECT_EQ(FileBytes(ProgramFolder() + log->FileName()), LogBytes(SampleLines()));
+
+    log->SetRememberLastPath(false);
+    log->SetSavePath(PathIn("own"));
+    ASSERT_TRUE(QDir().mkpath(remembered));
+    EXPECT_TRUE(log->SaveToLastUsedPath());
+    EXPECT_EQ(FileBytes(PathIn("own/") + log->FileName()), LogBytes(SampleLines()));
+    EXPECT_THAT(FilesBelow(remembered), ElementsAre());
+}
+
+TEST_F(LogSaveTest, SaveWithDialogAsksOnlyWithoutARememberedFolder) {
+    ScriptLocation(std::nullopt);
+    const auto log = SampleLog();
+    EXPECT_FALSE(log->SaveWithDialog());
+    EXPECT_FALSE(log->IsSaved());
+    EXPECT_THAT(FilesBelow(PathIn("")), ElementsAre());
+
+    ScriptLocation(PathIn("выбор/имя.txt"));
+    EXPECT_TRUE(log->SaveToFile(true));
+    ASSERT_EQ(FLocationRequests.size(), 2u);
+    EXPECT_EQ(FLocationRequests[1].Title, LogLocationTitle);
+    EXPECT_EQ(log->FileName(), "имя.txt");
+    EXPECT_EQ(FileBytes(PathIn("выбор/имя.txt")), LogBytes(SampleLines()));
+    EXPECT_TRUE(log->IsSaved());
+
+    log->WriteParameters({3, 4});
+    EXPECT_TRUE(log->SaveWithDialog());
+    EXPECT_EQ(FLocationRequests.size(), 2u);
+    EXPECT_EQ(FileBytes(PathIn("выбор/имя.txt")), LogBytes(SampleLines() + QStringList({"3;4"})));
+}
+
+TEST_F(LogSaveTest, SaveWithCommentKeepsTheOldCommentUnlessANewOneIsGiven) {
+    const QString remembered = MakeFolder("remembered");
+    WriteSettings("1", remembered);
+    struct Case {
+        const char* name;
+        bool withBox;
+        std::optional<QString> answer;
+        QString firstLine;
+    };
+    const Case cases[] = {
+        {"new comment", true, "новый комментарий", "// новый комментарий"},
+        {"cancelled", true, std::nullopt, "// проверка"},
+        {"confirmed empty", true, "", "// проверка"},
+        {"no comment box", false, std::nullopt, "// проверка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCommentQuestions.clear();
+        if (c.withBox)
+            ScriptComment(c.answer);
+        else
+            TLogging::SetAskCommentHook({});
+        const auto log = SampleLog();
+        ASSERT_TRUE(log->SaveWithDialogAndComment());
+        EXPECT_EQ(FileBytes(remembered + log->FileName()),
+                  LogBytes(QStringList({c.firstLine}) + SampleLines().mid(1)));
+        if (c.withBox) {
+            ASSERT_EQ(FCommentQuestions.size(), 1u);
+            EXPECT_EQ(FCommentQuestions[0].Caption, "Комментарий к лог-файлу");
+            EXPECT_EQ(FCommentQuestions[0].Prompt, "Введите комментарий для лог-файла (оставьте "
+                                                   "пустым, если не требуется):");
+            EXPECT_EQ(FCommentQuestions[0].Default, "проверка");
+        }
+    }
+
+    ASSERT_TRUE(QFile::remove(SettingsFile()));
+    ScriptComment("через диалог");
+    ScriptLocation(PathIn("dialog/"));
+    const auto log = SampleLog();
+    EXPECT_TRUE(log->SaveWithDialogAndComment());
+    EXPECT_EQ(FileBytes(PathIn("dialog/") + log->FileName()),
+              LogBytes(QStringList({"// через диалог"}) + SampleLines().mid(1)));
+}
