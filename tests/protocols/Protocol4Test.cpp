@@ -144,6 +144,14 @@ TEST(Protocol4PreparePackage, CodesTheValueByTheTypeOfTheSetup) {
     }
 }
 
+TEST(Protocol4PreparePackage, MissingAddressBytesAreZero) {
+    const TBytes setup{0, 0, 1, 1, 0, 0, 0, 0};
+    EXPECT_EQ(ToHex(TProtocol4::PreparePackage(u'P', QStringLiteral("IDH"), setup, {}, 0)),
+              "AA 50 49 44 48 30 00 00 00 FF 00 00 00 06 DF");
+    EXPECT_EQ(ToHex(TProtocol4::PreparePackage(u'P', QStringLiteral("IDH"), setup, {2}, 0)),
+              "AA 50 49 44 48 30 02 00 00 FF 00 00 00 25 1F");
+}
+
 TEST(Protocol4PreparePackage, AssertsNameAndSetupInOrder) {
     const TBytes good{0, 0, 1, 1, 0, 0, 0, 0};
     const struct {
