@@ -1,8 +1,13 @@
 #include "StandartCommands.h"
 
+#include "Protocol1.StandartCommands.h"
+#include "Protocol2.StandartCommands.h"
 #include "Protocol3.StandartCommands.h"
 #include "Protocol3.h"
 #include "Protocol3_17.StandartCommands.h"
+#include "Protocol4.StandartCommands.h"
+#include "Protocol5.StandartCommands.h"
+#include "ProtocolOmni.StandartCommands.h"
 
 #include <QDebug>
 
@@ -67,8 +72,13 @@ TBytes Protocol3RemoveLock() {
     return TProtocol3::PreparePackage({0, 1, 1}, {0x00, 0x0D}, {});
 }
 
+using P1 = TProtocol1StandartCommands;
+using P2 = TProtocol2StandartCommands;
 using P3 = TProtocol3StandartCommands;
 using P3_17 = TProtocol3_17StandartCommands;
+using P4 = TProtocol4StandartCommands;
+using P5 = TProtocol5StandartCommands;
+using POmni = TProtocolOmniStandartCommands;
 
 } // namespace
 
@@ -77,59 +87,64 @@ void TStandartCommands::SetMessageHook(TMessageHook AHook) {
 }
 
 TBytes TStandartCommands::Start(const QString& Protocol) {
-    static const TRow row{
-        Empty, Empty, TCell{P3::StartRequest}, TCell{P3_17::StartRequest}, Empty, Empty,
-        Empty, Empty};
+    static const TRow row{TCell{P1::StartRequest},    TCell{P2::StartRequest},
+                          TCell{P3::StartRequest},    TCell{P3_17::StartRequest},
+                          TCell{P4::StartRequest},    TCell{P5::StartRequest},
+                          TCell{POmni::StartRequest}, Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::Stop(const QString& Protocol) {
-    static const TRow row{
-        Empty, Empty, TCell{P3::StopRequest}, TCell{P3_17::StopRequest}, Empty, Empty,
-        Empty, Empty};
+    static const TRow row{TCell{P1::StopRequest},    TCell{P2::StopRequest},
+                          TCell{P3::StopRequest},    TCell{P3_17::StopRequest},
+                          TCell{P4::StopRequest},    TCell{P5::StopRequest},
+                          TCell{POmni::StopRequest}, Empty};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::GetVersionMain(const QString& Protocol) {
-    static const TRow row{
-        Empty, Empty, TCell{P3::GetVersionRequest}, TCell{P3_17::GetVersionRequest}, Empty,
-        Empty, Empty, Say("Protocol_UDS soon...")};
+    static const TRow row{TCell{P1::GetVersionRequest},    TCell{P2::GetVersionRequest},
+                          TCell{P3::GetVersionRequest},    TCell{P3_17::GetVersionRequest},
+                          Say("Protocol_4 soon..."),       TCell{P5::GetVersionRequest},
+                          TCell{POmni::GetVersionRequest}, Say("Protocol_UDS soon...")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::GetVersionCore(const QString& Protocol) {
-    static const TRow row{Empty,
-                          Empty,
+    static const TRow row{Say("Protocol1 do not have versionCore"),
+                          Say("Protocol2 do not have versionCore"),
                           TCell{P3::GetVersionRequest},
                           Say("Protocol3_17 do not have versionCore"),
-                          Empty,
-                          Empty,
-                          Empty,
+                          Say("Protocol_4 soon..."),
+                          Say("Protocol5 do not have versionCore"),
+                          Say("ProtocolOmni do not have versionCore"),
                           Say("ProtocolUDS do not have versionCore")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::GetVersionCyclogram(const QString& Protocol) {
-    static const TRow row{Empty,
-                          Empty,
+    static const TRow row{Say("Protocol1 do not have versionCyclogram"),
+                          Say("Protocol2 do not have versionCyclogram"),
                           TCell{P3::GetVersionRequest},
                           Say("Protocol3_17 do not have versionCyclogram"),
-                          Empty,
-                          Empty,
-                          Empty,
+                          Say("Protocol_4 soon..."),
+                          Say("Protocol5 do not have versionCyclogram"),
+                          Say("ProtocolOmni do not have versionCyclogram"),
                           Say("ProtocolUDS do not have versionCyclogram")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::ReadSN(const QString& Protocol) {
-    static const TRow row{Empty, Empty, TCell{P3::ReadSNRequest},   TCell{P3::ReadSNRequest}, Empty,
-                          Empty, Empty, Say("Protocol_UDS soon...")};
+    static const TRow row{Say("Protocol_1 soon..."),   TCell{P2::ReadSNRequest},
+                          TCell{P3::ReadSNRequest},    TCell{P3::ReadSNRequest},
+                          Say("Protocol4 soon..."),    TCell{P5::GetEEPROMRequest},
+                          TCell{POmni::ReadSNRequest}, Say("Protocol_UDS soon...")};
     return Dispatch(row, Protocol);
 }
 
 TBytes TStandartCommands::StartContiniousDataSendingRequest(const QString& Protocol) {
     static const TRow row{Empty,
-                          Empty,
+                          TCell{P2::StartContiniousDataSendingRequest},
                           TCell{P3::StartRepeatableDataReceivingRequest},
                           TCell{P3_17::StartRepeatableDataReceivingRequest},
                           Empty,
@@ -141,7 +156,7 @@ TBytes TStandartCommands::StartContiniousDataSendingRequest(const QString& Proto
 
 TBytes TStandartCommands::StopContiniousDataSendingRequest(const QString& Protocol) {
     static const TRow row{Empty,
-                          Empty,
+                          TCell{P2::StopContiniousDataSendingRequest},
                           TCell{P3::StopRepeatableDataReceivingRequest},
                           TCell{P3_17::StopRepeatableDataReceivingRequest},
                           Empty,
@@ -166,9 +181,14 @@ TBytes TStandartCommands::StopContiniousDataSendingRequestLegacy(const QString& 
 }
 
 TBytes TStandartCommands::SupportConnectionRequest(const QString& Protocol) {
-    static const TRow row{
-        Empty, Empty, TCell{P3::GetVersionRequest}, TCell{P3_17::GetVersionRequest}, Empty, Empty,
-        Empty, Empty};
+    static const TRow row{Empty,
+                          TCell{P2::GetVersionRequest},
+                          TCell{P3::GetVersionRequest},
+                          TCell{P3_17::GetVersionRequest},
+                          TCell{P4::VersionCoreRequest},
+                          TCell{P5::GetVersionRequest},
+                          TCell{POmni::SupportConnectionRequest},
+                          Empty};
     return Dispatch(row, Protocol);
 }
 
