@@ -1,0 +1,432 @@
+#include "DataExchanger.h"
+
+#include "StandartCommands.h"
+
+#include <QThread>
+
+#include <exception>
+
+namespace {
+
+const QString Protocol3Name = QStringLiteral("Protocol_3");
+
+constexpr int GetDataIntervalMs = 1000;
+constexpr int StreamingIntervalMs = 10000;
+constexpr int SearchTickMs = 50;
+constexpr int AnswerTimeoutMs = 5000;
+constexpr int SearchTimeoutMs = 200;
+constexpr int RestoredTimeoutMs = 10000;
+constexpr int ReconnectIntervalMs = 1000;
+constexpr int DestroyPauseMs = 100;
+
+IExchangerHost* GHost = nullptr;
+int GTimeScale = 1;
+
+int Scaled(int AMs) {
+    return std::max(1, AMs / GTimeScale);
+}
+
+// APercent of ARate, rounded to the nearest integer with halves to even.
+std::int32_t PercentRoundedToEven(std::int32_t ARate, std::int64_t APercent) {
+    const std::int64_t scaled = ARate * APercent;
+    std::int64_t quotient = scaled / 100;
+    const std::int64_t remainder = scaled % 100;
+    if (remainder > 50 || (remainder == 50 && quotient % 2 != 0))
+        ++quotient;
+    return static_cast<std::int32_t>(quotient);
+}
+
+QString ErrorText(const std::exception& AError) {
+    return QString::fromUtf8(AError.what());
+}
+
+} // namespace
+
+void TDataExchanger::SetHost(IExchangerHost* AHost) {
+    GHost = AHost;
+}
+
+IExchangerHost* TDataExchanger::Host() {
+    return GHost;
+}
+
+void TDataExchanger::SetTimeScale(int ADivisor) {
+    GTimeScale = std::max(1, ADivisor);
+}
+
+TDataExchanger::TDataExchanger(const QString& port, std::int32_t rate, const QString& protocolLink)
+    : lastPackageTime(QDateTime::currentDateTime()), FCurrentRate(rate), FOriginalRate(rate),
+      FProtocol(protocolLink), FMinRate(PercentRoundedToEven(rate, 90)),
+      FMaxRate(PercentRoundedToEven(rate, 110)), Fport(port) {
+    CreateTimers();
+    try {
+        CreateAdapter();
+        if (FProtocol == Protocol3Name)
+            Protocol3 = std::make_unique<TProtocol3>();
+        ReportInfo(QStringLiteral("Подключение к %1 (%2 бод)...").arg(Fport).arg(rate));
+    } catch (const std::exception& error) {
+        ReportError(QStringLiteral("Ошибка подключения к %1: %2").arg(Fport, ErrorText(error)));
+        FreeAdapter();
+    }
+}
+
+TDataExchanger::~TDataExchanger() {
+    StopContiniousDataSendingRequest();
+    QThread::msleep(static_cast<unsigned long>(Scaled(DestroyPauseMs)));
+    StopContiniousDataSendingRequestLegacy();
+    timeoutTimer.stop();
+    getDataTimer.stop();
+    tmrReconnecting.stop();
+    Protocol3.reset();
+    FreeAdapter();
+}
+
+void TDataExchanger::CreateTimers() {
+    QObject::connect(&timeoutTimer, &QTimer::timeout, &timeoutTimer,
+                     [this] { TimeoutTimerTick(); });
+    QObject::connect(&getDataTimer, &QTimer::timeout, &getDataTimer,
+                     [this] { GetDataTimerTick(); });
+    QObject::connect(&tmrReconnecting, &QTimer::timeout, &tmrReconnecting,
+                     [this] { ReconnectTimerTick(); });
+    Arm(timeoutTimer, AnswerTimeoutMs, false);
+    Arm(getDataTimer, GetDataIntervalMs, true);
+    Arm(tmrReconnecting, ReconnectIntervalMs, false);
+}
+
+void TDataExchanger::Arm(QTimer& ATimer, int AIntervalMs, bool ARunning) {
+    ATimer.setInterval(Scaled(AIntervalMs));
+    if (ARunning)
+        ATimer.start();
+    else
+        ATimer.stop();
+}
+
+void TDataExchanger::CreateAdapter() {
+    device = std::make_unique<TAdapterUART>(Fport, static_cast<std::uint32_t>(FCurrentRate));
+    device->SetOnResponseReceived([this](const TBytes& ARawData) { ResponseReceived(ARawData); });
+    device->SetOnAdapterError([this](const QString& AErrorText) { AdapterError(AErrorText); });
+    device->Connect();
+    FConnected = device->Connected();
+    if (FConnected)
+        ReportSuccess(QStringLiteral("Изделие %1 подключено").arg(Fport));
+    else
+        ReportError(QStringLiteral("Не удалось подключиться к %1").arg(Fport));
+}
+
+void TDataExchanger::FreeAdapter() {
+    device.reset();
+    FConnected = false;
+}
+
+void TDataExchanger::RenewCodec() {
+    if (FProtocol == Protocol3Name)
+        Protocol3 = std::make_unique<TProtocol3>();
+}
+
+bool TDataExchanger::VersionKnown() const {
+    return Protocol3 && !Protocol3->Params().Version.empty();
+}
+
+void TDataExchanger::ReportStatus(const QString& AText, TAlphaColor AColor) {
+    if (AText == FLastStatusMessage && AColor == FLastStatusColor)
+        return;
+    FLastStatusMessage = AText;
+    FLastStatusColor = AColor;
+    if (GHost)
+        GHost->UpdateProgramStatus(AText, AColor);
+}
+
+void TDataExchanger::ReportSuccess(const QString& AText) {
+    ReportStatus(AText, TStatusColors::Success);
+}
+
+void TDataExchanger::ReportWarning(const QString& AText) {
+    ReportStatus(AText, TStatusColors::Warning);
+}
+
+void TDataExchanger::ReportError(const QString& AText) {
+    ReportStatus(AText, TStatusColors::Error);
+}
+
+void TDataExchanger::ReportInfo(const QString& AText) {
+    ReportStatus(AText, TStatusColors::Progress);
+}
+
+void TDataExchanger::AdapterError(const QString& AErrorText) {
+    FConnected = device && device->Connected();
+    ReportError(AErrorText);
+    if (!tmrReconnecting.isActive())
+        tmrReconnecting.start();
+}
+
+void TDataExchanger::ReconnectTimerTick() {
+    if (!device)
+        return;
+    ReportInfo(QStringLiteral("Переподключение к устройству..."));
+    device->Disconnect();
+    device->Connect();
+    FConnected = device->Connected();
+    if (!FConnected)
+        return;
+    ReportSuccess(QStringLiteral("Переподключение выполнено успешно"));
+    tmrReconnecting.stop();
+}
+
+void TDataExchanger::SendRequest(const TBytes& ARequest) {
+    isAnswer = false;
+    if (device)
+        device->Send(ARequest);
+    if (!timeoutTimer.isActive())
+        timeoutTimer.start();
+}
+
+void TDataExchanger::GetVersion() {
+    SendRequest(TStandartCommands::GetVersionMain(FProtocol));
+}
+
+void TDataExchanger::GetSN() {
+    SendRequest(TStandartCommands::ReadSN(FProtocol));
+    ReportInfo(QStringLiteral("Запрос серийного номера"));
+}
+
+void TDataExchanger::Start() {
+    SendRequest(TStandartCommands::Start(FProtocol));
+    ReportInfo(QStringLiteral("Команда START отправлена"));
+}
+
+void TDataExchanger::Stop() {
+    SendRequest(TStandartCommands::Stop(FProtocol));
+    ReportInfo(QStringLiteral("Команда STOP отправлена"));
+}
+
+void TDataExchanger::StartContiniousDataSendingRequest() {
+    SendRequest(TStandartCommands::StartContiniousDataSendingRequest(FProtocol));
+}
+
+void TDataExchanger::StartContiniousDataSendingRequestLegacy() {
+    SendRequest(TStandartCommands::StartContiniousDataSendingRequestLegacy(FProtocol));
+}
+
+void TDataExchanger::StopContiniousDataSendingRequest() {
+    SendRequest(TStandartCommands::StopContiniousDataSendingRequest(FProtocol));
+}
+
+void TDataExchanger::StopContiniousDataSendingRequestLegacy() {
+    SendRequest(TStandartCommands::StopContiniousDataSendingRequestLegacy(FProtocol));
+}
+
+void TDataExchanger::EnableWaterPump() {
+    SendRequest(TStandartCommands::EnableWaterPump(FProtocol));
+    ReportInfo(QStringLiteral("Команда включения водяного насоса отправлена"));
+}
+
+void TDataExchanger::RemoveLock() {
+    SendRequest(TStandartCommands::RemoveLock(FProtocol));
+    ReportInfo(QStringLiteral("Команда разблокировки отправлена"));
+}
+
+void TDataExchanger::ResponseReceived(const TBytes& ARawData) {
+    if (FProtocol != Protocol3Name || !Protocol3)
+        return;
+    isAnswer = Protocol3->TryPackageHandle(ARawData);
+    if (!isAnswer)
+        return;
+    timeoutTimer.stop();
+
+    if (FIsRateSearching) {
+        FIsRateSearching = false;
+        Arm(getDataTimer, GetDataIntervalMs, true);
+        Arm(timeoutTimer, AnswerTimeoutMs, false);
+        ReportSuccess(
+            QStringLiteral("Соединение установлено на скорости: %1 бод").arg(FCurrentRate));
+        FCountPacks = 2;
+        GetVersion();
+    }
+
+    if (GHost && VersionKnown())
+        GHost->UpdateProductInfo(*this);
+
+    // The display follows the device's operating-time counter, not every packet.
+    if (GHost && Protocol3 && Protocol3->Params().Stage != -1) {
+        const std::int32_t workTime = Protocol3->Params().WorkOperationTime;
+        if (workTime - OldWorkOperationTime > 0 || workTime < 5) {
+            GHost->UpdateCardValues(*this);
+            OldWorkOperationTime = workTime;
+        }
+    }
+    lastPackageTime = QDateTime::currentDateTime();
+}
+
+void TDataExchanger::TimeoutTimerTick() {
+    timeoutTimer.stop();
+    if (!isAnswer && !FIsRateSearching) {
+        ReportInfo(QStringLiteral("Поиск оптимальной скорости соединения..."));
+        StartRateSearch();
+        return;
+    }
+    if (FIsRateSearching) {
+        NextRateStep();
+        return;
+    }
+    ReportWarning(QStringLiteral("Таймаут получения ответа от устройства"));
+    FCountPacks = 0;
+    getDataTimer.setInterval(Scaled(GetDataIntervalMs));
+    RenewCodec();
+}
+
+void TDataExchanger::StartRateSearch() {
+    FIsRateSearching = true;
+    FCurrentRate = FOriginalRate + FRateSearchStep;
+    FRateSearchDirection = 1;
+    ReportInfo(QStringLiteral("Поиск скорости: начало с %1 бод").arg(FCurrentRate));
+    try {
+        FreeAdapter();
+        CreateAdapter();
+        if (FConnected) {
+            Arm(getDataTimer, SearchTickMs, true);
+            Arm(timeoutTimer, SearchTimeoutMs, true);
+            SendTestRequest();
+        } else {
+            ReportWarning(QStringLiteral("Не удалось подключиться с новой скоростью"));
+            NextRateStep();
+        }
+    } catch (const std::exception& error) {
+        ReportWarning(QStringLiteral("Ошибка при установке скорости %1 бод: %2")
+                          .arg(FCurrentRate)
+                          .arg(ErrorText(error)));
+        NextRateStep();
+    }
+}
+
+void TDataExchanger::SendTestRequest() {
+    if (!device || !device->Connected())
+        return;
+    GetVersion();
+    ReportInfo(QStringLiteral("Тестовый запрос на скорости %1 бод").arg(FCurrentRate));
+}
+
+void TDataExchanger::NextRateStep() {
+    if (!FIsRateSearching)
+        return;
+    if (FRateSearchDirection > 0) {
+        FCurrentRate += FRateSearchStep;
+        if (FCurrentRate > FMaxRate) {
+            FCurrentRate = FOriginalRate - FRateSearchStep;
+            FRateSearchDirection = -1;
+            ReportInfo(QStringLiteral(
+                "Достигнута верхняя граница поиска, проверяем более низкие скорости..."));
+        }
+    } else {
+        FCurrentRate -= FRateSearchStep;
+        if (FCurrentRate < FMinRate) {
+            RestoreInitialRate();
+            ReportError(QStringLiteral("Не удалось найти подходящую скорость соединения. "
+                                       "Проверены все варианты."));
+            return;
+        }
+    }
+    ReportInfo(QStringLiteral("Проверка скорости %1 бод...").arg(FCurrentRate));
+    try {
+        FreeAdapter();
+        CreateAdapter();
+        if (FConnected) {
+            SendTestRequest();
+        } else {
+            ReportWarning(
+                QStringLiteral("Не удалось подключиться на скорости %1 бод").arg(FCurrentRate));
+            timeoutTimer.start();
+        }
+    } catch (const std::exception& error) {
+        ReportWarning(QStringLiteral("Ошибка при установке скорости %1 бод: %2")
+                          .arg(FCurrentRate)
+                          .arg(ErrorText(error)));
+        timeoutTimer.start();
+    }
+}
+
+void TDataExchanger::RestoreInitialRate() {
+    FIsRateSearching = false;
+    FCurrentRate = FOriginalRate;
+    ReportInfo(QStringLiteral("Возврат к исходной скорости соединения..."));
+    try {
+        FreeAdapter();
+        CreateAdapter();
+        FCountPacks = 0;
+        RenewCodec();
+        Arm(getDataTimer, GetDataIntervalMs, true);
+        Arm(timeoutTimer, RestoredTimeoutMs, false);
+        ReportInfo(QStringLiteral("Восстановлена исходная скорость соединения"));
+        if (FConnected)
+            GetVersion();
+    } catch (const std::exception& error) {
+        ReportError(QStringLiteral("Критическая ошибка: не удалось восстановить соединение: %1")
+                        .arg(ErrorText(error)));
+    }
+}
+
+void TDataExchanger::GetDataTimerTick() {
+    if (FIsRateSearching) {
+        SendTestRequest();
+        return;
+    }
+    switch (FCountPacks) {
+    case 0:
+        StopContiniousDataSendingRequest();
+        FCountPacks = 1;
+        break;
+    case 1:
+        StopContiniousDataSendingRequestLegacy();
+        FCountPacks = 2;
+        break;
+    case 2:
+        GetVersion();
+        ReportInfo(QStringLiteral("Запрос версии устройства"));
+        FCountPacks = VersionKnown() ? 3 : 0;
+        break;
+    case 3:
+        GetSN();
+        FCountPacks = 4;
+        break;
+    case 4:
+        StartContiniousDataSendingRequest();
+        FCountPacks = 5;
+        break;
+    case 5:
+        StartContiniousDataSendingRequestLegacy();
+        if (Protocol3 && Protocol3->Params().Voltage > 0) {
+            FCountPacks = 6;
+            getDataTimer.setInterval(Scaled(StreamingIntervalMs));
+            ReportSuccess(QStringLiteral("Соединение с изделием установлено..."));
+        } else {
+            FCountPacks = 4;
+        }
+        break;
+    case 6:
+        GetVersion();
+        break;
+    case PauseStream:
+        StopContiniousDataSendingRequest();
+        timeoutTimer.stop();
+        ReportInfo(QStringLiteral("Остановлена непрерывная отправка данных"));
+        FCountPacks = 101;
+        break;
+    case 101:
+        StopContiniousDataSendingRequestLegacy();
+        timeoutTimer.stop();
+        FCountPacks = 255;
+        break;
+    case ResumeStream:
+        StartContiniousDataSendingRequest();
+        timeoutTimer.start();
+        ReportInfo(QStringLiteral("Запущена непрерывная отправка данных"));
+        FCountPacks = 103;
+        break;
+    case 103:
+        StartContiniousDataSendingRequestLegacy();
+        timeoutTimer.start();
+        FCountPacks = 255;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Adapter.UART.h"
+#include "AlphaColors.h"
+#include "Protocol3.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class TDataExchanger;
+
+// What the exchanger reports upward: status texts to the main window, and refreshes of the main
+// page. The UI implements it; while no host is installed these calls are skipped.
+class IExchangerHost {
+public:
+    virtual ~IExchangerHost() = default;
+    virtual void UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) = 0;
+    // The device's version is known: name the product and hand the name to the codec.
+    virtual void UpdateProductInfo(TDataExchanger& AExchanger) = 0;
+    // The device's operating-time counter advanced: refresh the live values.
+    virtual void UpdateCardValues(TDataExchanger& AExchanger) = 0;
+};
+
+// Drives one connection to one device: the request cycle from an open port to a steady stream
+// of parameter packets, the baud-rate search when the device is silent, reopening the port after
+// errors, and routing every answer to the codec. Owns the adapter, the codec and its timers; owned
+// by the main page while a port is open. Everything runs on the event-loop thread.
+class TDataExchanger {
+public:
+    TDataExchanger(const QString& port, std::int32_t rate, const QString& protocolLink);
+    ~TDataExchanger();
+
+    TDataExchanger(const TDataExchanger&) = delete;
+    TDataExchanger& operator=(const TDataExchanger&) = delete;
+
+    void GetVersion();
+    void GetSN();
+    void Start();
+    void Stop();
+    void StartContiniousDataSendingRequest();
+    void StartContiniousDataSendingRequestLegacy();
+    void StopContiniousDataSendingRequest();
+    void StopContiniousDataSendingRequestLegacy();
+    void EnableWaterPump();
+    void RemoveLock();
+
+    bool connected() const { return FConnected; }
+    bool IsRateSearching() const { return FIsRateSearching; }
+    std::int32_t MinRate() const { return FMinRate; }
+    std::int32_t MaxRate() const { return FMaxRate; }
+
+    // The main window that receives reports; one per program.
+    static void SetHost(IExchangerHost* AHost);
+    static IExchangerHost* Host();
+
+    // Test hook: every timer interval and the pause on destruction are divided by ADivisor.
+    static void SetTimeScale(int ADivisor);
+
+    // Cycle steps the main page writes into FCountPacks to pause and resume the data stream.
+    static constexpr std::int32_t PauseStream = 100;
+    static constexpr std::int32_t ResumeStream = 102;
+
+    bool isAnswer = false;
+    QDateTime lastPackageTime;
+    std::unique_ptr<TProtocol3> Protocol3;
+    QTimer timeoutTimer;
+    QTimer getDataTimer;
+    QTimer tmrReconnecting;
+    std::int32_t FCountPacks = 0;
+    std::int32_t FCurrentRate = 0;
+
+private:
+    void CreateTimers();
+    void CreateAdapter();
+    void FreeAdapter();
+    void SendTestRequest();
+    void ReportStatus(const QString& AText, TAlphaColor AColor);
+    void ReportSuccess(const QString& AText);
+    void ReportWarning(const QString& AText);
+    void ReportError(const QString& AText);
+    void ReportInfo(const QString& AText);
+    void AdapterError(const QString& AErrorText);
+    void ReconnectTimerTick();
+    void SendRequest(const TBytes& ARequest);
+    void ResponseReceived(const TBytes& ARawData);
+    void TimeoutTimerTick();
+    void StartRateSearch();
+    void NextRateStep();
+    void RestoreInitialRate();
+    void GetDataTimerTick();
+
+    void Arm(QTimer& ATimer, int AIntervalMs, bool ARunning);
+    void RenewCodec();
+    bool VersionKnown() const;
+
+    std::unique_ptr<TAdapterUART> device;
+    std::int32_t FOriginalRate = 0;
+    QString FProtocol;
+    bool FIsRateSearching = false;
+    std::int32_t FRateSearchDirection = 1;
+    std::int32_t FRateSearchStep = 40;
+    std::int32_t FMinRate = 0;
+    std::int32_t FMaxRate = 0;
+    QString Fport;
+    bool FConnected = false;
+    std::int32_t OldWorkOperationTime = 0;
+    QString FLastStatusMessage;
+    TAlphaColor FLastStatusColor = 0;
+};
