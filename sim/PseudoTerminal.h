@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Bytes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// The device end of a pseudo-terminal pair. The program opens the other end like a COM port,
+// under a stable path (a symbolic link this class keeps pointing at the current slave device).
+class TPseudoTerminal {
+public:
+    explicit TPseudoTerminal(QString ALinkPath);
+    ~TPseudoTerminal();
+
+    TPseudoTerminal(const TPseudoTerminal&) = delete;
+    TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
+
+    // Creates a new pair and points the link at it. Returns false with a reason on failure.
+    bool Open(QString* AError = nullptr);
+    // Closes the pair and removes the link, as when an adapter is pulled out.
+    void Close();
+    bool IsOpen() const { return FMaster >= 0; }
+
+    QString LinkPath() const { return FLinkPath; }
+    QString SlavePath() const { return FSlavePath; }
+
+    // The baud rate the program set on its end of the line (0 when unknown).
+    int LineRate() const;
+
+    // Writes as much as the line takes without blocking; returns the number of bytes written.
+    std::size_t Write(const TBytes& AData);
+
+    std::function<void(const TBytes&)> OnReceived;
+
+private:
+    void ReadAvailable();
+
+    QString FLinkPath;
+    QString FSlavePath;
+    int FMaster = -1;
+    // Our own handle on the slave side keeps the line up while the program has it closed.
+    int FSlaveKeeper = -1;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+};
