@@ -1,0 +1,87 @@
+#pragma once
+
+#include "DataExchanger.h"
+#include "HeaterSimulator.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Runs the event loop until ACondition holds or ATimeoutMs pass.
+inline bool WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs) {
+    return QTest::qWaitFor(ACondition, ATimeoutMs);
+}
+
+struct TReport {
+    QString Text;
+    TAlphaColor Color;
+    bool operator==(const TReport&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& AStream, const TReport& AReport) {
+    return AStream << '"' << AReport.Text.toStdString() << "\" 0x" << std::hex << AReport.Color
+                   << std::dec;
+}
+
+// Stands in for the main window: records every report and refresh, and names the product the
+// way the main page does once the version is known.
+class TRecordingHost : public IExchangerHost {
+public:
+    TRecordingHost() { TDataExchanger::SetHost(this); }
+    ~TRecordingHost() override { TDataExchanger::SetHost(nullptr); }
+
+    void UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) override {
+        Reports.push_back({AStatusText, AStatusColor});
+    }
+    void UpdateProductInfo(TDataExchanger& AExchanger) override {
+        ++ProductInfoCalls;
+        AExchanger.Protocol3->SetProductName(ProductName);
+    }
+    void UpdateCardValues(TDataExchanger& AExchanger) override {
+        CardWorkTimes.push_back(AExchanger.Protocol3->Params().WorkOperationTime);
+    }
+
+    bool Reported(const TReport& AReport) const {
+        return std::find(Reports.begin(), Reports.end(), AReport) != Reports.end();
+    }
+    int Count(const TReport& AReport) const {
+        return static_cast<int>(std::count(Reports.begin(), Reports.end(), AReport));
+    }
+
+    QString ProductName = QStringLiteral("30QZ");
+    std::vector<TReport> Reports;
+    int ProductInfoCalls = 0;
+    std::vector<int> CardWorkTimes;
+};
+
+// A virtual heater on a port of its own inside a temporary folder.
+class TSimulatedPort {
+public:
+    explicit TSimulatedPort(THeaterSimOptions AOptions = {}) {
+        AOptions.PortLink = FFolder.filePath(QStringLiteral("heater"));
+        Heater = std::make_unique<THeaterSimulator>(std::move(AOptions));
+    }
+    bool Start() { return Heater->Start(); }
+    QString Path() const { return Heater->PortPath(); }
+
+    // The line rates the requests came at, each run of equal rates once.
+    std::vector<int> RatesTried() const {
+        std::vector<int> rates;
+        for (const int rate : FRequestRates)
+            if (rates.empty() || rates.back() != rate)
+                rates.push_back(rate);
+        return rates;
+    }
+    void RecordRates() {
+        Heater->OnRequest = [this](const TBytes&, int ARate) { FRequestRates.push_back(ARate); };
+    }
+
+    std::unique_ptr<THeaterSimulator> Heater;
+
+private:
+    QTemporaryDir FFolder;
+    std::vector<int> FRequestRates;
+};
