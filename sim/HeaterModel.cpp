@@ -251,102 +251,81 @@ void THeaterModel::UpdatePhysics() {
     FVoltage = 24.2 - load + noise(FRandom);
 }
 
-TBytes THeaterModel::Payload() const {
-    const int flame = static_cast<int>(std::lround(FFlameTemperature));
+void THeaterModel::PutHeader(TBytes& AData) const {
+    PutByte(AData, 0, FStage);
+    PutByte(AData, 1, FMode);
+    Put3(AData, 2, FWorkTime);
+    Put3(AData, 5, FStageTime);
+    Put3(AData, 8, FModeTime);
+    PutByte(AData, 11, FFanSetPoint);
+    PutByte(AData, 12, FFanSpeed);
+}
+
+void THeaterModel::PutLiquidCommon(TBytes& AData) const {
+    // The two liquid layouts share the header, the actuators, the temperatures, the supply
+    // voltage in tenths, six ADC channels, the fault code and the total operating time.
     const int coolant = static_cast<int>(std::lround(FCoolant));
-    const int volts10 = static_cast<int>(std::lround(FVoltage * 10));
+    PutHeader(AData);
+    PutByte(AData, 13, FSpark);
+    PutByte(AData, 14, FFuelValve);
+    PutByte(AData, 15, FPumpOn);
+    PutWord(AData, 17, static_cast<int>(std::lround(FFlameTemperature)));
+    PutByte(AData, 19, coolant);
+    PutByte(AData, 20, coolant + 3);
+    PutByte(AData, 21, coolant + 1);
+    PutWord(AData, 22, static_cast<int>(std::lround(FVoltage * 10)));
+    PutByte(AData, 25, FFlame);
+    for (int i = 0; i < 6; ++i)
+        PutWord(AData, 26 + 2 * static_cast<std::size_t>(i), 500 + 37 * i + coolant);
+    PutByte(AData, 38, FErrorCode);
+    Put4(AData, 49, FTotalTime);
+    PutByte(AData, 53, FPhase != TPhase::StandBy);
+    PutByte(AData, 54, FPumpRequested);
+    PutByte(AData, 61, static_cast<int>(SetPoint));
+    PutByte(AData, 62, 60);
+}
+
+TBytes THeaterModel::Payload() const {
     TBytes data;
     switch (FProduct.Layout) {
     case TSimLayout::L4:
         data.assign(68, 0);
-        PutByte(data, 0, FStage);
-        PutByte(data, 1, FMode);
-        Put3(data, 2, FWorkTime);
-        Put3(data, 5, FStageTime);
-        Put3(data, 8, FModeTime);
-        PutByte(data, 11, FFanSetPoint);
-        PutByte(data, 12, FFanSpeed);
-        PutByte(data, 13, FSpark);
-        PutByte(data, 14, FFuelValve);
-        PutByte(data, 15, FPumpOn);
+        PutLiquidCommon(data);
         PutByte(data, 16, 1);
-        PutWord(data, 17, flame);
-        PutByte(data, 19, coolant);
-        PutByte(data, 20, coolant + 3);
-        PutByte(data, 21, coolant + 1);
-        PutWord(data, 22, volts10);
-        PutByte(data, 25, FFlame);
-        for (int i = 0; i < 6; ++i)
-            PutWord(data, 26 + 2 * static_cast<std::size_t>(i), 500 + 37 * i + coolant);
-        PutByte(data, 38, FErrorCode);
-        PutByte(data, 43, 0);
         PutWord(data, 47, FPumpOn ? 850 : 0);
-        Put4(data, 49, FTotalTime);
-        PutByte(data, 53, FPhase != TPhase::StandBy);
-        PutByte(data, 54, FPumpRequested);
         PutWord(data, 59, FFanSetPoint * 10);
-        PutByte(data, 61, static_cast<int>(SetPoint));
-        PutByte(data, 62, 60);
         PutByte(data, 63, 5);
         PutByte(data, 64, 10);
-        PutByte(data, 67, 0);
         break;
     case TSimLayout::L5:
         data.assign(65, 0);
-        PutByte(data, 0, FStage);
-        PutByte(data, 1, FMode);
-        Put3(data, 2, FWorkTime);
-        Put3(data, 5, FStageTime);
-        Put3(data, 8, FModeTime);
-        PutByte(data, 11, FFanSetPoint);
-        PutByte(data, 12, FFanSpeed);
-        PutByte(data, 13, FSpark);
-        PutByte(data, 14, FFuelValve);
-        PutByte(data, 15, FPumpOn);
-        PutWord(data, 17, flame);
-        PutByte(data, 19, coolant);
-        PutByte(data, 20, coolant + 3);
-        PutByte(data, 21, coolant + 1);
-        PutWord(data, 22, volts10);
-        PutByte(data, 25, FFlame);
-        for (int i = 0; i < 6; ++i)
-            PutWord(data, 26 + 2 * static_cast<std::size_t>(i), 500 + 37 * i + coolant);
-        PutByte(data, 38, FErrorCode);
+        PutLiquidCommon(data);
         PutWord(data, 47, FFanSpeed > 0 ? 1200 : 0);
-        Put4(data, 49, FTotalTime);
-        PutByte(data, 53, FPhase != TPhase::StandBy);
-        PutByte(data, 54, FPumpRequested);
         PutByte(data, 59, FPhase == TPhase::Starting);
         PutByte(data, 60, FPhase == TPhase::Blowdown);
-        PutByte(data, 61, static_cast<int>(SetPoint));
-        PutByte(data, 62, 60);
         PutByte(data, 63, 70);
         PutByte(data, 64, 60);
         break;
-    case TSimLayout::V4:
+    case TSimLayout::V4: {
+        const int air = static_cast<int>(std::lround(FCoolant));
         data.assign(65, 0);
-        PutByte(data, 0, FStage);
-        PutByte(data, 1, FMode);
-        Put3(data, 2, FWorkTime);
-        Put3(data, 5, FStageTime);
-        Put3(data, 8, FModeTime);
-        PutByte(data, 11, FFanSetPoint);
-        PutByte(data, 12, FFanSpeed);
+        PutHeader(data);
         PutWord(data, 15, FFuelValve ? 400 : 0);
         PutWord(data, 17, FFuelValve ? 420 : 0);
         PutByte(data, 19, FSpark);
-        PutWord(data, 22, coolant + 4);
-        PutByte(data, 26, coolant + 2);
-        PutWord(data, 27, volts10);
+        PutWord(data, 22, air + 4);
+        PutByte(data, 26, air + 2);
+        PutWord(data, 27, static_cast<int>(std::lround(FVoltage * 10)));
         for (int i = 0; i < 7; ++i)
-            PutWord(data, 31 + 2 * static_cast<std::size_t>(i), 600 + 29 * i + coolant);
+            PutWord(data, 31 + 2 * static_cast<std::size_t>(i), 600 + 29 * i + air);
         PutByte(data, 49, FErrorCode);
         PutWord(data, 51, 120);
-        PutWord(data, 53, flame);
+        PutWord(data, 53, static_cast<int>(std::lround(FFlameTemperature)));
         PutByte(data, 60, AirPowerLevel(FPowerPercent));
         PutByte(data, 61, AirPowerLevel(FPowerPercent));
-        PutByte(data, 64, coolant);
+        PutByte(data, 64, air);
         break;
+    }
     }
     return data;
 }

@@ -59,6 +59,8 @@ private:
     void StepRunning();
     void UpdatePhysics();
     int OperationMode(int APowerPercent) const;
+    void PutHeader(TBytes& AData) const;
+    void PutLiquidCommon(TBytes& AData) const;
 
     TSimProduct FProduct;
     std::mt19937 FRandom;
