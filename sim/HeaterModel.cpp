@@ -67,7 +67,11 @@ const std::vector<TSimProduct>& THeaterModel::Products() {
          "30QZ liquid heater, PIC drivers (layout L5)",
          {22, 1, 2, 4, 3, 6, 24},
          TSimLayout::L5},
-        {"ventar-2r", "air heater of the 2R family (layout V4)", {31, 2, 1, 5}, TSimLayout::V4},
+        {"ventar-2r",
+         "air heater of the 2R family (layout V4); its firmware version names no product the "
+         "program knows, so the program decodes these packets only under an air heater's name",
+         {31, 2, 1, 5},
+         TSimLayout::V4},
     };
     return products;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +30,13 @@ void MakeRaw(int ADescriptor) {
 
 QString SystemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The target of the symbolic link at APath, or an empty text when APath is no symbolic link.
+QByteArray LinkTarget(const QByteArray& APath) {
+    char target[4096];
+    const ssize_t length = ::readlink(APath.constData(), target, sizeof target - 1);
+    return length > 0 ? QByteArray(target, static_cast<qsizetype>(length)) : QByteArray();
 }
 
 } // namespace
@@ -54,8 +62,18 @@ bool TPseudoTerminal::Open(QString* AError) {
     FSlaveKeeper = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
     MakeRaw(FMaster);
 
+    // Only a symbolic link may be replaced: the path could name a real device or a file.
     const QByteArray link = QFile::encodeName(FLinkPath);
-    ::unlink(link.constData());
+    struct stat existing {};
+    const bool exists = ::lstat(link.constData(), &existing) == 0;
+    if (exists && !S_ISLNK(existing.st_mode)) {
+        if (AError)
+            *AError = QStringLiteral("%1 exists and is not a symbolic link").arg(FLinkPath);
+        Close();
+        return false;
+    }
+    if (exists)
+        ::unlink(link.constData());
     if (::symlink(ptsname(master), link.constData()) != 0) {
         if (AError)
             *AError = QStringLiteral("cannot create the link %1: %2").arg(FLinkPath, SystemError());
@@ -72,7 +90,10 @@ bool TPseudoTerminal::Open(QString* AError) {
 void TPseudoTerminal::Close() {
     FNotifier.reset();
     if (FMaster >= 0) {
-        ::unlink(QFile::encodeName(FLinkPath).constData());
+        // Another heater may have taken the path over since.
+        const QByteArray link = QFile::encodeName(FLinkPath);
+        if (LinkTarget(link) == QFile::encodeName(FSlavePath))
+            ::unlink(link.constData());
         ::close(FMaster);
         FMaster = -1;
     }
@@ -82,12 +103,18 @@ void TPseudoTerminal::Close() {
     }
 }
 
-int TPseudoTerminal::LineRate() const {
+TLineSettings TPseudoTerminal::LineSettings() const {
     // On a pseudo-terminal master the terminal settings are those of the slave side.
     struct termios2 settings {};
     if (FMaster < 0 || ioctl(FMaster, TCGETS2, &settings) != 0)
-        return 0;
-    return static_cast<int>(settings.c_ospeed);
+        return {};
+    const tcflag_t size = settings.c_cflag & CSIZE;
+    return {static_cast<int>(settings.c_ospeed),
+            size == CS8 ? 8 : size == CS7 ? 7 : size == CS6 ? 6 : 5,
+            (settings.c_cflag & PARENB) != 0,
+            (settings.c_cflag & CSTOPB) != 0 ? 2 : 1,
+            (settings.c_cflag & CRTSCTS) != 0,
+            (settings.c_iflag & (IXON | IXOFF)) != 0};
 }
 
 std::size_t TPseudoTerminal::Write(const TBytes& AData) {

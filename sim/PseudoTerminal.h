@@ -9,6 +9,16 @@
 
 class QSocketNotifier;
 
+// How the program configured its end of the line.
+struct TLineSettings {
+    int Rate = 0;
+    int DataBits = 0;
+    bool Parity = false;
+    int StopBits = 0;
+    bool HardwareFlowControl = false;
+    bool SoftwareFlowControl = false;
+};
+
 // The device end of a pseudo-terminal pair. The program opens the other end like a COM port,
 // under a stable path (a symbolic link this class keeps pointing at the current slave device).
 class TPseudoTerminal {
@@ -19,7 +29,8 @@ public:
     TPseudoTerminal(const TPseudoTerminal&) = delete;
     TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
 
-    // Creates a new pair and points the link at it. Returns false with a reason on failure.
+    // Creates a new pair and points the link at it; a path that holds anything but a symbolic
+    // link is left alone. Returns false with a reason on failure.
     bool Open(QString* AError = nullptr);
     // Closes the pair and removes the link, as when an adapter is pulled out.
     void Close();
@@ -28,8 +39,9 @@ public:
     QString LinkPath() const { return FLinkPath; }
     QString SlavePath() const { return FSlavePath; }
 
+    TLineSettings LineSettings() const;
     // The baud rate the program set on its end of the line (0 when unknown).
-    int LineRate() const;
+    int LineRate() const { return LineSettings().Rate; }
 
     // Writes as much as the line takes without blocking; returns the number of bytes written.
     std::size_t Write(const TBytes& AData);

@@ -5,9 +5,20 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <QSocketNotifier>
+
 #include <csignal>
+#include <unistd.h>
 
 namespace {
+
+// A signal handler may only write to a pipe; the event loop reads it and quits.
+int GSignalPipe[2] = {-1, -1};
+
+void QuitOnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(GSignalPipe[1], &byte, 1);
+}
 
 TBytes ParseVersion(const QString& AText, bool* AOk) {
     TBytes version;
@@ -36,8 +47,13 @@ QString ProductList() {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("heater-sim"));
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    // Ending by Ctrl-C or kill still removes the port's link.
+    if (::pipe(GSignalPipe) != 0)
+        return 1;
+    QSocketNotifier quitter(GSignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&quitter, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, QuitOnSignal);
+    std::signal(SIGTERM, QuitOnSignal);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

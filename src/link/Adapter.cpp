@@ -34,7 +34,9 @@ TAdapter::TAdapter(const QString& APortName, std::uint32_t ARate)
                              PortFailed(QStringLiteral("Error sending"));
                              return;
                          default:
-                             PortFailed(QStringLiteral("Error reading"));
+                             // A pulled adapter fails the same way for reads and writes.
+                             PortFailed(FWriting ? QStringLiteral("Error sending")
+                                                 : QStringLiteral("Error reading"));
                              return;
                          }
                      });
@@ -68,12 +70,14 @@ void TAdapter::Disconnect() {
 void TAdapter::WriteToPort(const TBytes& ARequest) {
     if (!FComPort->isOpen() || ARequest.empty())
         return;
+    FWriting = true;
     FComPort->write(reinterpret_cast<const char*>(ARequest.data()),
                     static_cast<qint64>(ARequest.size()));
     FComPort->flush();
     if (FComPort->bytesToWrite() > 0 && !FComPort->waitForBytesWritten(WriteTimeoutMs) &&
         FComPort->isOpen() && FComPort->bytesToWrite() > 0)
         ReportError(QStringLiteral("Too much data to send specified"));
+    FWriting = false;
 }
 
 void TAdapter::ReadAvailable() {

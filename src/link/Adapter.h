@@ -49,6 +49,7 @@ private:
     void ReportError(const QString& AMessage);
 
     QString FPortPath;
+    bool FWriting = false;
     std::unique_ptr<QSerialPort> FComPort;
     TAdapterErrorEvent FOnAdapterError;
 };

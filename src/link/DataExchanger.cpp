@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -36,8 +37,16 @@ std::int32_t PercentRoundedToEven(std::int32_t ARate, std::int64_t APercent) {
     return static_cast<std::int32_t>(quotient);
 }
 
-QString ErrorText(const std::exception& AError) {
-    return QString::fromUtf8(AError.what());
+// Runs AStep; an exception it raises becomes AOnFailure with the exception's message, so that no
+// failure leaves a timer handler or the constructor.
+template <typename TStep, typename TFailure> void Guarded(TStep AStep, TFailure AOnFailure) {
+    try {
+        AStep();
+    } catch (const std::exception& error) {
+        AOnFailure(QString::fromUtf8(error.what()));
+    } catch (...) {
+        AOnFailure(QStringLiteral("неизвестная ошибка"));
+    }
 }
 
 } // namespace
@@ -59,18 +68,24 @@ TDataExchanger::TDataExchanger(const QString& port, std::int32_t rate, const QSt
       FProtocol(protocolLink), FMinRate(PercentRoundedToEven(rate, 90)),
       FMaxRate(PercentRoundedToEven(rate, 110)), Fport(port) {
     CreateTimers();
-    try {
-        CreateAdapter();
-        if (FProtocol == Protocol3Name)
-            Protocol3 = std::make_unique<TProtocol3>();
-        ReportInfo(QStringLiteral("Подключение к %1 (%2 бод)...").arg(Fport).arg(rate));
-    } catch (const std::exception& error) {
-        ReportError(QStringLiteral("Ошибка подключения к %1: %2").arg(Fport, ErrorText(error)));
-        FreeAdapter();
-    }
+    Guarded(
+        [&] {
+            CreateAdapter();
+            if (FProtocol == Protocol3Name)
+                Protocol3 = std::make_unique<TProtocol3>();
+            ReportInfo(
+                QStringLiteral("Подключение к %1 (%2 бод)...").arg(Fport, QString::number(rate)));
+        },
+        [&](const QString& AMessage) {
+            ReportError(QStringLiteral("Ошибка подключения к %1: %2").arg(Fport, AMessage));
+            FreeAdapter();
+        });
 }
 
 TDataExchanger::~TDataExchanger() {
+    // Nothing that arrives from now on may reach a half-destroyed exchanger.
+    if (device)
+        device->SetOnResponseReceived({});
     StopContiniousDataSendingRequest();
     QThread::msleep(static_cast<unsigned long>(Scaled(DestroyPauseMs)));
     StopContiniousDataSendingRequestLegacy();
@@ -174,10 +189,11 @@ void TDataExchanger::ReconnectTimerTick() {
 
 void TDataExchanger::SendRequest(const TBytes& ARequest) {
     isAnswer = false;
-    if (device)
-        device->Send(ARequest);
+    // Armed before the write: a write that has to wait may already deliver the answer.
     if (!timeoutTimer.isActive())
         timeoutTimer.start();
+    if (device)
+        device->Send(ARequest);
 }
 
 void TDataExchanger::GetVersion() {
@@ -276,26 +292,32 @@ void TDataExchanger::TimeoutTimerTick() {
 
 void TDataExchanger::StartRateSearch() {
     FIsRateSearching = true;
-    FCurrentRate = FOriginalRate + FRateSearchStep;
+    FCurrentRate = FOriginalRate;
     FRateSearchDirection = 1;
+    if (!AdvanceRate())
+        return;
     ReportInfo(QStringLiteral("Поиск скорости: начало с %1 бод").arg(FCurrentRate));
-    try {
-        FreeAdapter();
-        CreateAdapter();
-        if (FConnected) {
-            Arm(getDataTimer, SearchTickMs, true);
-            Arm(timeoutTimer, SearchTimeoutMs, true);
-            SendTestRequest();
-        } else {
-            ReportWarning(QStringLiteral("Не удалось подключиться с новой скоростью"));
+    // The search keeps its short intervals also while the port does not open (a pulled
+    // adapter), or 48 rates would take minutes instead of seconds.
+    Arm(getDataTimer, SearchTickMs, true);
+    timeoutTimer.setInterval(Scaled(SearchTimeoutMs));
+    Guarded(
+        [&] {
+            FreeAdapter();
+            CreateAdapter();
+            if (FConnected) {
+                timeoutTimer.start();
+                SendTestRequest();
+            } else {
+                ReportWarning(QStringLiteral("Не удалось подключиться с новой скоростью"));
+                NextRateStep();
+            }
+        },
+        [&](const QString& AMessage) {
+            ReportWarning(QStringLiteral("Ошибка при установке скорости %1 бод: %2")
+                              .arg(QString::number(FCurrentRate), AMessage));
             NextRateStep();
-        }
-    } catch (const std::exception& error) {
-        ReportWarning(QStringLiteral("Ошибка при установке скорости %1 бод: %2")
-                          .arg(FCurrentRate)
-                          .arg(ErrorText(error)));
-        NextRateStep();
-    }
+        });
 }
 
 void TDataExchanger::SendTestRequest() {
@@ -305,63 +327,70 @@ void TDataExchanger::SendTestRequest() {
     ReportInfo(QStringLiteral("Тестовый запрос на скорости %1 бод").arg(FCurrentRate));
 }
 
-void TDataExchanger::NextRateStep() {
-    if (!FIsRateSearching)
-        return;
+bool TDataExchanger::AdvanceRate() {
     if (FRateSearchDirection > 0) {
         FCurrentRate += FRateSearchStep;
-        if (FCurrentRate > FMaxRate) {
-            FCurrentRate = FOriginalRate - FRateSearchStep;
-            FRateSearchDirection = -1;
-            ReportInfo(QStringLiteral(
-                "Достигнута верхняя граница поиска, проверяем более низкие скорости..."));
-        }
+        if (FCurrentRate <= FMaxRate)
+            return true;
+        FCurrentRate = FOriginalRate - FRateSearchStep;
+        FRateSearchDirection = -1;
+        ReportInfo(QStringLiteral(
+            "Достигнута верхняя граница поиска, проверяем более низкие скорости..."));
     } else {
         FCurrentRate -= FRateSearchStep;
-        if (FCurrentRate < FMinRate) {
-            RestoreInitialRate();
-            ReportError(QStringLiteral("Не удалось найти подходящую скорость соединения. "
-                                       "Проверены все варианты."));
-            return;
-        }
     }
+    // Very low configured rates leave less than one step below them.
+    if (FCurrentRate >= FMinRate && FCurrentRate > 0)
+        return true;
+    RestoreInitialRate();
+    ReportError(
+        QStringLiteral("Не удалось найти подходящую скорость соединения. Проверены все варианты."));
+    return false;
+}
+
+void TDataExchanger::NextRateStep() {
+    if (!FIsRateSearching || !AdvanceRate())
+        return;
     ReportInfo(QStringLiteral("Проверка скорости %1 бод...").arg(FCurrentRate));
-    try {
-        FreeAdapter();
-        CreateAdapter();
-        if (FConnected) {
-            SendTestRequest();
-        } else {
+    Guarded(
+        [&] {
+            FreeAdapter();
+            CreateAdapter();
+            if (FConnected) {
+                SendTestRequest();
+                return;
+            }
             ReportWarning(
                 QStringLiteral("Не удалось подключиться на скорости %1 бод").arg(FCurrentRate));
             timeoutTimer.start();
-        }
-    } catch (const std::exception& error) {
-        ReportWarning(QStringLiteral("Ошибка при установке скорости %1 бод: %2")
-                          .arg(FCurrentRate)
-                          .arg(ErrorText(error)));
-        timeoutTimer.start();
-    }
+        },
+        [&](const QString& AMessage) {
+            ReportWarning(QStringLiteral("Ошибка при установке скорости %1 бод: %2")
+                              .arg(QString::number(FCurrentRate), AMessage));
+            timeoutTimer.start();
+        });
 }
 
 void TDataExchanger::RestoreInitialRate() {
     FIsRateSearching = false;
     FCurrentRate = FOriginalRate;
     ReportInfo(QStringLiteral("Возврат к исходной скорости соединения..."));
-    try {
-        FreeAdapter();
-        CreateAdapter();
-        FCountPacks = 0;
-        RenewCodec();
-        Arm(getDataTimer, GetDataIntervalMs, true);
-        Arm(timeoutTimer, RestoredTimeoutMs, false);
-        ReportInfo(QStringLiteral("Восстановлена исходная скорость соединения"));
-        if (FConnected)
-            GetVersion();
-    } catch (const std::exception& error) {
-        ReportError(QStringLiteral("Критическая ошибка: не удалось восстановить соединение: %1")
-                        .arg(ErrorText(error)));
-    }
+    Guarded(
+        [&] {
+            FreeAdapter();
+            CreateAdapter();
+            FCountPacks = 0;
+            RenewCodec();
+            Arm(getDataTimer, GetDataIntervalMs, true);
+            Arm(timeoutTimer, RestoredTimeoutMs, false);
+            ReportInfo(QStringLiteral("Восстановлена исходная скорость соединения"));
+            if (FConnected)
+                GetVersion();
+        },
+        [&](const QString& AMessage) {
+            ReportError(QStringLiteral("Критическая ошибка: не удалось восстановить соединение: %1")
+                            .arg(AMessage));
+        });
 }
 
 void TDataExchanger::GetDataTimerTick() {

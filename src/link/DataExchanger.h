@@ -89,6 +89,9 @@ private:
     void TimeoutTimerTick();
     void StartRateSearch();
     void NextRateStep();
+    // Moves FCurrentRate one step on: up to FMaxRate, then down from the configured rate to
+    // FMinRate. Returns false when every rate was tried; the configured rate is then restored.
+    bool AdvanceRate();
     void RestoreInitialRate();
     void GetDataTimerTick();
 

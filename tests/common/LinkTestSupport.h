@@ -2,6 +2,8 @@
 
 #include "DataExchanger.h"
 #include "HeaterSimulator.h"
+#include "ProductVersionInfo.h"
+#include "Utilities.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,8 +28,8 @@ inline std::ostream& operator<<(std::ostream& AStream, const TReport& AReport) {
                    << std::dec;
 }
 
-// Stands in for the main window: records every report and refresh, and names the product the
-// way the main page does once the version is known.
+// Stands in for the main window: records every report and refresh, and names the product from
+// its firmware version the way the main page does.
 class TRecordingHost : public IExchangerHost {
 public:
     TRecordingHost() { TDataExchanger::SetHost(this); }
@@ -38,7 +40,9 @@ public:
     }
     void UpdateProductInfo(TDataExchanger& AExchanger) override {
         ++ProductInfoCalls;
-        AExchanger.Protocol3->SetProductName(ProductName);
+        const QString version =
+            TUtils::BytesToString(AExchanger.Protocol3->Params().Version, QStringLiteral("."));
+        AExchanger.Protocol3->SetProductName(TProductVersion::GetProductInfo(version).Name);
     }
     void UpdateCardValues(TDataExchanger& AExchanger) override {
         CardWorkTimes.push_back(AExchanger.Protocol3->Params().WorkOperationTime);
@@ -51,7 +55,6 @@ public:
         return static_cast<int>(std::count(Reports.begin(), Reports.end(), AReport));
     }
 
-    QString ProductName = QStringLiteral("30QZ");
     std::vector<TReport> Reports;
     int ProductInfoCalls = 0;
     std::vector<int> CardWorkTimes;

@@ -20,10 +20,20 @@ protected:
     TBytes Written;
 };
 
-TBytes Collect(TAdapterUART& AAdapter, std::vector<TBytes>& AChunks) {
+void Collect(TAdapterUART& AAdapter, std::vector<TBytes>& AChunks) {
     AAdapter.SetOnResponseReceived([&AChunks](const TBytes& AData) { AChunks.push_back(AData); });
-    return {};
 }
+
+// Counts what the port delivered, whether or not anybody listens.
+class TCountingAdapter : public TAdapterUART {
+public:
+    using TAdapterUART::TAdapterUART;
+    void ProcessReceivedData(const TBytes& ARawData) override {
+        Delivered += ARawData.size();
+        TAdapterUART::ProcessReceivedData(ARawData);
+    }
+    std::size_t Delivered = 0;
+};
 
 TBytes Joined(const std::vector<TBytes>& AChunks) {
     TBytes all;
@@ -34,12 +44,18 @@ TBytes Joined(const std::vector<TBytes>& AChunks) {
 
 } // namespace
 
-TEST_F(AdapterOnALine, SetsEveryBaudRateExactly) {
+TEST_F(AdapterOnALine, SetsEveryBaudRateExactlyWith8N1AndNoHandshake) {
     for (const int rate : {9600, 9640, 10560, 115200, 8640}) {
         TAdapterUART adapter(Line.LinkPath(), static_cast<std::uint32_t>(rate));
         adapter.Connect();
         ASSERT_TRUE(adapter.Connected());
-        EXPECT_EQ(Line.LineRate(), rate);
+        const TLineSettings line = Line.LineSettings();
+        EXPECT_EQ(line.Rate, rate);
+        EXPECT_EQ(line.DataBits, 8);
+        EXPECT_FALSE(line.Parity);
+        EXPECT_EQ(line.StopBits, 1);
+        EXPECT_FALSE(line.HardwareFlowControl);
+        EXPECT_FALSE(line.SoftwareFlowControl);
     }
 }
 
@@ -61,10 +77,10 @@ TEST_F(AdapterOnALine, SendsTheWholeRequestAndDeliversWhatArrives) {
 }
 
 TEST_F(AdapterOnALine, DropsBytesWhileNobodyListens) {
-    TAdapterUART adapter(Line.LinkPath(), 9600);
+    TCountingAdapter adapter(Line.LinkPath(), 9600);
     adapter.Connect();
     Line.Write(Hex("11 22"));
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitFor([&] { return adapter.Delivered == 2; }, 2000));
     std::vector<TBytes> chunks;
     Collect(adapter, chunks);
     Line.Write(Hex("33"));

@@ -2,6 +2,8 @@
 #include "LinkTestSupport.h"
 #include "StandartCommands.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,29 +127,43 @@ TEST_F(Exchanger, PauseAndResumeSendTheStreamRequestsOnTheNextTwoTicks) {
     ASSERT_TRUE(heater.Start());
     const auto exchanger = Streaming(heater, 5000);
     ASSERT_EQ(exchanger->FCountPacks, 6);
-    QTest::qWait(50);
+    // Every request so far has been answered, so the heater has read them all.
+    ASSERT_TRUE(WaitFor([&] { return !exchanger->timeoutTimer.isActive(); }, 2000));
 
-    std::size_t from = heater.Heater->Requests().size();
-    exchanger->FCountPacks = TDataExchanger::PauseStream;
-    ASSERT_TRUE(WaitFor([&] { return exchanger->FCountPacks == 255; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return heater.Heater->Requests().size() >= from + 2; }, 2000));
-    EXPECT_EQ(Frames(heater.Heater->Requests(), from),
-              (std::vector<std::string>{"AA 03 01 00 07 00 DD 5F", "AA 03 01 11 0A 00 48 0B"}));
-    EXPECT_TRUE(Host.Reported({"Остановлена непрерывная отправка данных", Yellow}));
-    EXPECT_FALSE(exchanger->timeoutTimer.isActive());
-    EXPECT_FALSE(heater.Heater->Streaming());
+    struct Case {
+        std::int32_t step;
+        std::vector<std::string> frames;
+        TReport report;
+        bool streaming;
+    };
+    const Case cases[] = {
+        {TDataExchanger::PauseStream,
+         {"AA 03 01 00 07 00 DD 5F", "AA 03 01 11 0A 00 48 0B"},
+         {"Остановлена непрерывная отправка данных", Yellow},
+         false},
+        {TDataExchanger::ResumeStream,
+         {"AA 03 01 00 07 01 1D 9E", "AA 03 01 11 0A 01 88 CA"},
+         {"Запущена непрерывная отправка данных", Yellow},
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::size_t from = heater.Heater->Requests().size();
+        exchanger->FCountPacks = c.step;
+        ASSERT_TRUE(WaitFor([&] { return exchanger->FCountPacks == 255; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return heater.Heater->Requests().size() >= from + 2; }, 2000));
+        EXPECT_TRUE(Host.Reported(c.report));
+        if (!c.streaming) {
+            EXPECT_FALSE(exchanger->timeoutTimer.isActive()) << "a paused stream waits for nothing";
+        }
+        EXPECT_EQ(heater.Heater->Streaming(), c.streaming);
 
-    QTest::qWait(50);
-    from = heater.Heater->Requests().size();
-    exchanger->FCountPacks = TDataExchanger::ResumeStream;
-    ASSERT_TRUE(WaitFor([&] { return exchanger->FCountPacks == 255; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return heater.Heater->Requests().size() >= from + 2; }, 2000));
-    EXPECT_EQ(Frames(heater.Heater->Requests(), from),
-              (std::vector<std::string>{"AA 03 01 00 07 01 1D 9E", "AA 03 01 11 0A 01 88 CA"}));
-    EXPECT_TRUE(Host.Reported({"Запущена непрерывная отправка данных", Yellow}));
-    EXPECT_TRUE(heater.Heater->Streaming());
-    QTest::qWait(50);
-    EXPECT_EQ(exchanger->FCountPacks, 255) << "the resting value stays";
+        // The resting value stays, and the next tick sends nothing.
+        QSignalSpy ticks(&exchanger->getDataTimer, &QTimer::timeout);
+        ASSERT_TRUE(ticks.wait(5000));
+        QTest::qWait(50);
+        EXPECT_EQ(exchanger->FCountPacks, 255);
+        EXPECT_EQ(Frames(heater.Heater->Requests(), from), c.frames);
+    }
 }
 
 TEST_F(Exchanger, DestructionSendsBothStopRequests) {
@@ -204,6 +220,32 @@ TEST_F(Exchanger, ASilentHeaterIsSearchedForThenTheConfiguredRateComesBack) {
             return Host.Count({"Поиск скорости: начало с 9640 бод", Yellow}) == 2;
         },
         5000));
+}
+
+TEST_F(Exchanger, ASearchOverAPortThatDoesNotOpenKeepsItsShortSteps) {
+    Speed(10);
+    const TDataExchanger exchanger("ovrix-no-such-port", 9600, "Protocol_3");
+    const TReport givenUp{
+        "Не удалось найти подходящую скорость соединения. Проверены все варианты.", Red};
+    // 48 steps of 20 ms; at the answer time-out of 500 ms they would take 24 s.
+    ASSERT_TRUE(WaitFor([&] { return Host.Reported(givenUp); }, 5000));
+    EXPECT_TRUE(Host.Reported({"Не удалось подключиться с новой скоростью", Orange}));
+    EXPECT_TRUE(Host.Reported({"Не удалось подключиться на скорости 9680 бод", Orange}));
+    EXPECT_TRUE(Host.Reported({"Не удалось подключиться на скорости 8640 бод", Orange}));
+}
+
+TEST_F(Exchanger, ARateTooLowForASearchStepGoesBackAtOnce) {
+    Speed(10);
+    // 300 baud: the search range 270 to 330 holds no rate 40 baud away.
+    const TDataExchanger exchanger("ovrix-no-such-port", 300, "Protocol_3");
+    const TReport givenUp{
+        "Не удалось найти подходящую скорость соединения. Проверены все варианты.", Red};
+    ASSERT_TRUE(WaitFor([&] { return Host.Reported(givenUp); }, 5000));
+    for (const TReport& report : Host.Reports)
+        EXPECT_FALSE(report.Text.startsWith("Поиск скорости: начало") ||
+                     report.Text.startsWith("Проверка скорости"))
+            << report;
+    EXPECT_EQ(exchanger.FCurrentRate, 300);
 }
 
 TEST_F(Exchanger, APulledPortIsReopenedWithoutAnErrorStorm) {

@@ -1,4 +1,5 @@
 #include "HeaterModel.h"
+#include "ProductVersionInfo.h"
 #include "Protocol3.Packet.h"
 #include "Protocol3.Status.h"
 #include "Utilities.h"
@@ -29,25 +30,47 @@ TDecoded Decode(const THeaterModel& AModel, const TSimProduct& AProduct, const Q
     return decoded;
 }
 
-struct ProductCase {
-    const char* key;
-    const char* name; // as the program names it
-};
+// The name the program gives the product: from its firmware version, as the main page does. The
+// air heater's version names nothing the program knows, so it goes by an air heater's name.
+QString ProgramName(const TSimProduct& AProduct) {
+    if (AProduct.Layout == TSimLayout::V4)
+        return QStringLiteral("Ventar 2R");
+    return TProductVersion::GetProductInfo(
+               TUtils::BytesToString(AProduct.Version, QStringLiteral(".")))
+        .Name;
+}
 
-const ProductCase Products[] = {
-    {"30qz", "30QZ"}, {"35qz", "35QZ"}, {"30qz-pic", "30QZ"}, {"ventar-2r", "Ventar 2R"}};
+// A field that only the product's own layout writes, with the value the heater sent.
+void ExpectOwnLayout(const TDecoded& ADecoded, const THeaterModel& AModel, TSimLayout ALayout) {
+    switch (ALayout) {
+    case TSimLayout::L4:
+        EXPECT_EQ(ADecoded.Params.FanPWM, AModel.FanSpeedSetPoint() * 10);
+        EXPECT_EQ(ADecoded.Params.TSetHeater, 0);
+        break;
+    case TSimLayout::L5:
+        EXPECT_EQ(ADecoded.Params.TSetHeater, 80);
+        EXPECT_EQ(ADecoded.Params.FanPWM, 0);
+        break;
+    case TSimLayout::V4:
+        EXPECT_EQ(ADecoded.Params.AirTemperature,
+                  static_cast<int>(std::lround(AModel.CoolantTemperature())));
+        break;
+    }
+}
 
 } // namespace
 
 TEST(HeaterModel, RunsThroughAStartOperationAndStopThatTheProgramCanName) {
-    for (const ProductCase& c : Products) {
-        SCOPED_TRACE(c.key);
-        const TSimProduct& product = *THeaterModel::FindProduct(c.key);
+    for (const TSimProduct& product : THeaterModel::Products()) {
+        SCOPED_TRACE(product.Key.toStdString());
+        const QString name = ProgramName(product);
+        EXPECT_NE(name, "Неизвестно");
         THeaterModel model(product);
         std::vector<TStatus> seen;
         auto step = [&] {
             model.Step();
-            const TDecoded decoded = Decode(model, product, c.name);
+            const TDecoded decoded = Decode(model, product, name);
+            ExpectOwnLayout(decoded, model, product.Layout);
             EXPECT_EQ(decoded.Params.Stage, model.Stage());
             EXPECT_EQ(decoded.Params.WorkOperationTime, model.WorkOperationTime());
             EXPECT_NE(decoded.Status, TStatus::Undefined)
