@@ -85,15 +85,20 @@ QByteArray EncodeLine(const QString& ALine) {
 }
 
 // Writes the whole file through a temporary file in the same folder that replaces the target
-// only once every byte is on disk, so a failure never leaves a partial file behind.
+// only once every byte is on disk, so a failure never leaves a partial file behind. The flush is
+// checked before the commit because a commit does not notice that its own flush failed.
 void WriteWholeFile(const QString& AFileName, const QStringList& ALines) {
     QByteArray content = ByteOrderMark;
     for (const QString& line : ALines)
         content += EncodeLine(line);
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw ELogFileError("Cannot write file " + AFileName.toStdString() + ": " +
-                            file.errorString().toStdString());
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
+        file.commit())
+        return;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw ELogFileError("Cannot write file " + AFileName.toStdString() + ": " +
+                        reason.toStdString());
 }
 
 // Lines as a text list reads them: CR, LF or CR LF end a line; the last end adds no line.
