@@ -214,7 +214,10 @@ void TLogging::OpenPrompted() {
 
 TLogging::~TLogging() {
     try {
-        if (!FDataCommon.isEmpty() || !FData.isEmpty())
+        // An open block is closed by the end of the log like by its last common value.
+        if (!FAllCommonSet && (!FDataCommon.isEmpty() || !FData.isEmpty()))
+            FBlockEndPending = true;
+        if (HasUnwrittenLines())
             FlushPending();
     } catch (const std::exception&) {
         // The file is closed below whatever happened; a destructor must not throw.
@@ -224,6 +227,9 @@ TLogging::~TLogging() {
 }
 
 void TLogging::SetCommonParameters(const QStringList& ANames) {
+    // Lines left behind by a failed write belong in front of the new block.
+    if (FAllCommonSet && HasUnwrittenLines())
+        FlushPending();
     FCommonParameters += ANames;
     FCommonParameters.sort(Qt::CaseSensitive);
     // Declaring no names must not open a block that nothing could ever close.
@@ -240,6 +246,7 @@ void TLogging::WriteParameterCommon(const QString& AName, const QVariant& AValue
     FCommonParameters.removeOne(AName);
     if (FCommonParameters.isEmpty()) {
         FAllCommonSet = true;
+        FBlockEndPending = true;
         FlushPending();
     }
 }
@@ -250,7 +257,7 @@ void TLogging::SetHeader(const QStringList& Header) {
         return;
     const QString line = Header.join(u';');
     if (FAllCommonSet)
-        EmitLine(line);
+        WriteLine(line);
     else
         FDataCommon.prepend(line);
 }
@@ -264,11 +271,12 @@ void TLogging::WriteParameters(const QVariantList& AValues) {
     WriteLine(texts.join(u';'));
 }
 
+// A line goes out through the data queue, so that it never overtakes a line that a failed write
+// left there.
 void TLogging::WriteLine(const QString& Line) {
+    FData << Line;
     if (FAllCommonSet)
-        EmitLine(Line);
-    else
-        FData << Line;
+        FlushPending();
 }
 
 void TLogging::EmitLine(const QString& ALine) {
@@ -279,30 +287,46 @@ void TLogging::EmitLine(const QString& ALine) {
     }
     if (!FLogWriter)
         return;
+    // The writer is unbuffered: a line is on disk once written, and a failed write leaves nothing
+    // behind to come out later. A line cut short is cut off again, so the file holds whole lines.
     const QByteArray bytes = EncodeLine(ALine);
-    if (FLogWriter->write(bytes) != bytes.size() || !FLogWriter->flush())
-        throw ELogFileError("Cannot write the log file " + FLogFilePath.toStdString() + ": " +
-                            FLogWriter->errorString().toStdString());
+    const qint64 sizeBefore = FLogWriter->size();
+    if (FLogWriter->write(bytes) == bytes.size())
+        return;
+    const QString reason = FLogWriter->errorString();
+    FLogWriter->resize(sizeBefore);
+    throw ELogFileError("Cannot write the log file " + FLogFilePath.toStdString() + ": " +
+                        reason.toStdString());
+}
+
+bool TLogging::HasUnwrittenLines() const {
+    return FBlockEndPending || !FDataCommon.isEmpty() || !FData.isEmpty();
 }
 
 // The empty line that closes the common block is always written to a file; a memory log gets it
-// only when rows were waiting behind the block.
+// only when rows were waiting behind the block. Each line leaves its queue only once written, so
+// after a failed write the rest goes out, in order, with the next line or at destruction.
 void TLogging::FlushPending() {
-    for (const QString& line : std::as_const(FDataCommon))
-        EmitLine(line);
-    FDataCommon.clear();
-    if (!FData.isEmpty() || FLogMode == TLogMode::lmFile)
-        EmitLine(QString());
-    for (const QString& line : std::as_const(FData))
-        EmitLine(line);
-    FData.clear();
+    while (!FDataCommon.isEmpty()) {
+        EmitLine(FDataCommon.constFirst());
+        FDataCommon.removeFirst();
+    }
+    if (FBlockEndPending) {
+        if (!FData.isEmpty() || FLogMode == TLogMode::lmFile)
+            EmitLine(QString());
+        FBlockEndPending = false;
+    }
+    while (!FData.isEmpty()) {
+        EmitLine(FData.constFirst());
+        FData.removeFirst();
+    }
 }
 
 void TLogging::OpenLogFile(const QString& AFileName, const QStringList& AFirstLines) {
     EnsureDirectory(ExtractFilePath(AFileName));
     WriteWholeFile(AFileName, AFirstLines);
     auto writer = std::make_unique<QFile>(AFileName);
-    if (!writer->open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!writer->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw ELogFileError("Cannot open the log file " + AFileName.toStdString() + ": " +
                             writer->errorString().toStdString());
     FLogWriter = std::move(writer);

@@ -83,3 +83,74 @@ TEST_F(WriteFailureTest, SaveThatFailsMidWriteKeepsTheEarlierFile) {
         ASSERT_TRUE(QFile::remove(target));
     }
 }
+
+// A line that could not be written leaves no fragment in the file and stays queued: it goes out
+// once, in its place, before any later line or when the log is destroyed.
+TEST_F(WriteFailureTest, LineThatFailsToWriteIsWrittenLaterOnceAndInOrder) {
+    const auto openBlock = [](TLogging& log) {
+        log.SetCommonParameters({"A", "B"});
+        log.SetHeader({"x", "y"});
+        log.WriteParameterCommon("A", "первый");
+        log.WriteParameters({1, 2});
+    };
+    const auto closeBlock = [](TLogging& log) { log.WriteParameterCommon("B", "второй"); };
+    const QStringList blockLines = {"x;y", "A: первый", "B: второй", "", "1;2"};
+    struct Case {
+        const char* name;
+        std::function<void(TLogging&)> prepare;
+        std::function<void(TLogging&)> failing;
+        // The lines the failing call writes; the file runs out of room one byte into the line
+        // that follows the first `written` of them.
+        QStringList attempted;
+        int written;
+        std::function<void(TLogging&)> later;
+        // Every line of the file after the title and its empty line, once the log is gone.
+        QStringList finalLines;
+    };
+    const Case cases[] = {
+        {"free line written at once", [](TLogging& log) { log.WriteLine("перед"); },
+         [](TLogging& log) { log.WriteLine("не помещается"); }, QStringList({"не помещается"}), 0,
+         [](TLogging& log) { log.WriteLine("после"); },
+         QStringList({"перед", "не помещается", "после"})},
+        {"common block cut in its middle, written at destruction", openBlock, closeBlock,
+         blockLines, 2, [](TLogging&) {}, blockLines},
+        {"rows behind the block cut", openBlock, closeBlock, blockLines, 4,
+         [](TLogging& log) { log.WriteLine("после"); }, blockLines + QStringList({"после"})},
+        {"block opened again after a cut at its closing empty line", openBlock, closeBlock,
+         blockLines, 3,
+         [](TLogging& log) {
+             log.SetCommonParameters({"C"});
+             log.WriteLine("строка");
+             log.WriteParameterCommon("C", 3);
+         },
+         blockLines + QStringList({"C: 3", "", "строка"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto log = TLogging::Create(0, 1, 2);
+        const QString path = ProgramFolder() + log->FileName();
+        c.prepare(*log);
+        const QByteArray before = FileBytes(path);
+        const QByteArray written = LogBytes(c.attempted.mid(0, c.written)).mid(3);
+
+        bool limited = false;
+        bool raised = false;
+        {
+            const TFileSizeLimit limit(before.size() + written.size() + 1);
+            limited = limit.Active();
+            try {
+                c.failing(*log);
+            } catch (const ELogFileError&) {
+                raised = true;
+            }
+        }
+
+        ASSERT_TRUE(limited);
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(FileBytes(path), before + written);
+        c.later(*log);
+        log.reset();
+        EXPECT_EQ(FileBytes(path), LogBytes(QStringList({Title, ""}) + c.finalLines));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
