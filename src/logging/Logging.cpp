@@ -400,7 +400,11 @@ void TLogging::LoadPathSettings() {
     bool isNumber = false;
     const int remember = settings.value(RememberLastPathKey).toInt(&isNumber);
     FRememberLastPath = isNumber ? remember != 0 : true;
-    FLastUsedPath = settings.value(LastUsedPathKey, GetDefaultAppPath()).toString();
+    // A missing key and a value that is no plain text (a hand-edited folder with an unquoted
+    // comma reads as a list) both take the program folder.
+    const QVariant lastUsedPath = settings.value(LastUsedPathKey);
+    FLastUsedPath =
+        lastUsedPath.typeId() == QMetaType::QString ? lastUsedPath.toString() : GetDefaultAppPath();
     if (!FLastUsedPath.isEmpty() && !FolderExists(FLastUsedPath))
         FLastUsedPath = GetDefaultAppPath();
 }

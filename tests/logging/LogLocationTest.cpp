@@ -63,6 +63,27 @@ TEST_F(LogTest, SettingsAreReadWithTheirDefaults) {
     EXPECT_EQ(log->LastUsedPath(), "");
 }
 
+// An INI reader takes an unquoted value with a comma for a list of values, which is no folder.
+TEST_F(LogTest, HandWrittenFolderWithACommaCountsOnlyWhenQuoted) {
+    const QString folder = MakeFolder("a, b");
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"unquoted value is unreadable", "LastUsedPath=" + folder.toUtf8(), ProgramFolder()},
+        {"quoted value", "LastUsedPath=\"" + folder.toUtf8() + '"', folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(SettingsFile(), "[Settings]\r\nRememberLastPath=1\r\n" + c.line + "\r\n");
+        const auto log = TLogging::CreateMemoryOnly(1, 2);
+        EXPECT_EQ(log->LastUsedPath(), c.expected);
+        EXPECT_TRUE(log->RememberLastPath());
+    }
+}
+
 TEST_F(LogTest, PromptedLogAsksForAPlaceWhenNoFolderIsRemembered) {
     ScriptLocation(PathIn("новая папка/журнал.txt"));
     std::unique_ptr<TLogging> log;
