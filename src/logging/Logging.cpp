@@ -80,8 +80,12 @@ QString ValueText(const QVariant& AValue) {
     return AValue.toString();
 }
 
+// A line that holds a break of its own (a comment typed over several lines) has every LF, CR or
+// CR LF in it written as CR LF, so that every line of the file ends with CR LF.
 QByteArray EncodeLine(const QString& ALine) {
-    return ALine.toUtf8() + LineEnd;
+    QByteArray bytes = ALine.toUtf8();
+    bytes.replace("\r\n", "\n").replace('\r', '\n').replace("\n", LineEnd);
+    return bytes + LineEnd;
 }
 
 // Writes the whole file through a temporary file in the same folder that replaces the target
