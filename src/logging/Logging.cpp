@@ -80,20 +80,29 @@ QString ValueText(const QVariant& AValue) {
     return AValue.toString();
 }
 
+// A line that holds a break of its own (a comment typed over several lines) has every LF, CR or
+// CR LF in it written as CR LF, so that every line of the file ends with CR LF.
 QByteArray EncodeLine(const QString& ALine) {
-    return ALine.toUtf8() + LineEnd;
+    QByteArray bytes = ALine.toUtf8();
+    bytes.replace("\r\n", "\n").replace('\r', '\n').replace("\n", LineEnd);
+    return bytes + LineEnd;
 }
 
 // Writes the whole file through a temporary file in the same folder that replaces the target
-// only once every byte is on disk, so a failure never leaves a partial file behind.
+// only once every byte is on disk, so a failure never leaves a partial file behind. The flush is
+// checked before the commit because a commit does not notice that its own flush failed.
 void WriteWholeFile(const QString& AFileName, const QStringList& ALines) {
     QByteArray content = ByteOrderMark;
     for (const QString& line : ALines)
         content += EncodeLine(line);
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw ELogFileError("Cannot write file " + AFileName.toStdString() + ": " +
-                            file.errorString().toStdString());
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
+        file.commit())
+        return;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw ELogFileError("Cannot write file " + AFileName.toStdString() + ": " +
+                        reason.toStdString());
 }
 
 // Lines as a text list reads them: CR, LF or CR LF end a line; the last end adds no line.
@@ -209,7 +218,10 @@ void TLogging::OpenPrompted() {
 
 TLogging::~TLogging() {
     try {
-        if (!FDataCommon.isEmpty() || !FData.isEmpty())
+        // An open block is closed by the end of the log like by its last common value.
+        if (!FAllCommonSet && (!FDataCommon.isEmpty() || !FData.isEmpty()))
+            FBlockEndPending = true;
+        if (HasUnwrittenLines())
             FlushPending();
     } catch (const std::exception&) {
         // The file is closed below whatever happened; a destructor must not throw.
@@ -219,6 +231,9 @@ TLogging::~TLogging() {
 }
 
 void TLogging::SetCommonParameters(const QStringList& ANames) {
+    // Lines left behind by a failed write belong in front of the new block.
+    if (FAllCommonSet && HasUnwrittenLines())
+        FlushPending();
     FCommonParameters += ANames;
     FCommonParameters.sort(Qt::CaseSensitive);
     // Declaring no names must not open a block that nothing could ever close.
@@ -235,6 +250,7 @@ void TLogging::WriteParameterCommon(const QString& AName, const QVariant& AValue
     FCommonParameters.removeOne(AName);
     if (FCommonParameters.isEmpty()) {
         FAllCommonSet = true;
+        FBlockEndPending = true;
         FlushPending();
     }
 }
@@ -245,7 +261,7 @@ void TLogging::SetHeader(const QStringList& Header) {
         return;
     const QString line = Header.join(u';');
     if (FAllCommonSet)
-        EmitLine(line);
+        WriteLine(line);
     else
         FDataCommon.prepend(line);
 }
@@ -259,11 +275,12 @@ void TLogging::WriteParameters(const QVariantList& AValues) {
     WriteLine(texts.join(u';'));
 }
 
+// A line goes out through the data queue, so that it never overtakes a line that a failed write
+// left there.
 void TLogging::WriteLine(const QString& Line) {
+    FData << Line;
     if (FAllCommonSet)
-        EmitLine(Line);
-    else
-        FData << Line;
+        FlushPending();
 }
 
 void TLogging::EmitLine(const QString& ALine) {
@@ -274,30 +291,46 @@ void TLogging::EmitLine(const QString& ALine) {
     }
     if (!FLogWriter)
         return;
+    // The writer is unbuffered: a line is on disk once written, and a failed write leaves nothing
+    // behind to come out later. A line cut short is cut off again, so the file holds whole lines.
     const QByteArray bytes = EncodeLine(ALine);
-    if (FLogWriter->write(bytes) != bytes.size() || !FLogWriter->flush())
-        throw ELogFileError("Cannot write the log file " + FLogFilePath.toStdString() + ": " +
-                            FLogWriter->errorString().toStdString());
+    const qint64 sizeBefore = FLogWriter->size();
+    if (FLogWriter->write(bytes) == bytes.size())
+        return;
+    const QString reason = FLogWriter->errorString();
+    FLogWriter->resize(sizeBefore);
+    throw ELogFileError("Cannot write the log file " + FLogFilePath.toStdString() + ": " +
+                        reason.toStdString());
+}
+
+bool TLogging::HasUnwrittenLines() const {
+    return FBlockEndPending || !FDataCommon.isEmpty() || !FData.isEmpty();
 }
 
 // The empty line that closes the common block is always written to a file; a memory log gets it
-// only when rows were waiting behind the block.
+// only when rows were waiting behind the block. Each line leaves its queue only once written, so
+// after a failed write the rest goes out, in order, with the next line or at destruction.
 void TLogging::FlushPending() {
-    for (const QString& line : std::as_const(FDataCommon))
-        EmitLine(line);
-    FDataCommon.clear();
-    if (!FData.isEmpty() || FLogMode == TLogMode::lmFile)
-        EmitLine(QString());
-    for (const QString& line : std::as_const(FData))
-        EmitLine(line);
-    FData.clear();
+    while (!FDataCommon.isEmpty()) {
+        EmitLine(FDataCommon.constFirst());
+        FDataCommon.removeFirst();
+    }
+    if (FBlockEndPending) {
+        if (!FData.isEmpty() || FLogMode == TLogMode::lmFile)
+            EmitLine(QString());
+        FBlockEndPending = false;
+    }
+    while (!FData.isEmpty()) {
+        EmitLine(FData.constFirst());
+        FData.removeFirst();
+    }
 }
 
 void TLogging::OpenLogFile(const QString& AFileName, const QStringList& AFirstLines) {
     EnsureDirectory(ExtractFilePath(AFileName));
     WriteWholeFile(AFileName, AFirstLines);
     auto writer = std::make_unique<QFile>(AFileName);
-    if (!writer->open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!writer->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw ELogFileError("Cannot open the log file " + AFileName.toStdString() + ": " +
                             writer->errorString().toStdString());
     FLogWriter = std::move(writer);
@@ -371,7 +404,11 @@ void TLogging::LoadPathSettings() {
     bool isNumber = false;
     const int remember = settings.value(RememberLastPathKey).toInt(&isNumber);
     FRememberLastPath = isNumber ? remember != 0 : true;
-    FLastUsedPath = settings.value(LastUsedPathKey, GetDefaultAppPath()).toString();
+    // A missing key and a value that is no plain text (a hand-edited folder with an unquoted
+    // comma reads as a list) both take the program folder.
+    const QVariant lastUsedPath = settings.value(LastUsedPathKey);
+    FLastUsedPath =
+        lastUsedPath.typeId() == QMetaType::QString ? lastUsedPath.toString() : GetDefaultAppPath();
     if (!FLastUsedPath.isEmpty() && !FolderExists(FLastUsedPath))
         FLastUsedPath = GetDefaultAppPath();
 }

@@ -71,6 +71,9 @@ public:
     TLogging(const TLogging&) = delete;
     TLogging& operator=(const TLogging&) = delete;
 
+    // In file mode a line that cannot be written raises ELogFileError; the file keeps only whole
+    // lines, and the line stays queued to go out, in its place, with the next line or at the
+    // log's destruction.
     void SetCommonParameters(const QStringList& ANames);
     void WriteParameterCommon(const QString& AName, const QVariant& AValue);
     void SetHeader(const QStringList& Header);
@@ -131,6 +134,7 @@ private:
     void OpenPrompted();
     void EmitLine(const QString& ALine);
     void FlushPending();
+    bool HasUnwrittenLines() const;
     // Writes the byte order mark and AFirstLines to AFileName, replacing a file of that name,
     // and keeps the file open for the lines that follow.
     void OpenLogFile(const QString& AFileName, const QStringList& AFirstLines = {});
@@ -154,6 +158,8 @@ private:
     QString FLogFilePath;
     std::optional<QStringList> FMemoryLog;
     bool FAllCommonSet{true};
+    // The empty line that closes the common block is still to be written.
+    bool FBlockEndPending{false};
     QStringList FCommonParameters;
     QStringList FDataCommon;
     QStringList FData;

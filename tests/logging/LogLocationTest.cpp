@@ -1,5 +1,8 @@
 #include "LogFixture.h"
 
+#include <functional>
+
+using testing::Contains;
 using testing::ElementsAre;
 
 namespace {
@@ -60,16 +63,41 @@ TEST_F(LogTest, SettingsAreReadWithTheirDefaults) {
     EXPECT_EQ(log->LastUsedPath(), "");
 }
 
+// An INI reader takes an unquoted value with a comma for a list of values, which is no folder.
+TEST_F(LogTest, HandWrittenFolderWithACommaCountsOnlyWhenQuoted) {
+    const QString folder = MakeFolder("a, b");
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"unquoted value is unreadable", "LastUsedPath=" + folder.toUtf8(), ProgramFolder()},
+        {"quoted value", "LastUsedPath=\"" + folder.toUtf8() + '"', folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(SettingsFile(), "[Settings]\r\nRememberLastPath=1\r\n" + c.line + "\r\n");
+        const auto log = TLogging::CreateMemoryOnly(1, 2);
+        EXPECT_EQ(log->LastUsedPath(), c.expected);
+        EXPECT_TRUE(log->RememberLastPath());
+    }
+}
+
 TEST_F(LogTest, PromptedLogAsksForAPlaceWhenNoFolderIsRemembered) {
     ScriptLocation(PathIn("новая папка/журнал.txt"));
-    const auto log = TLogging::CreateWithOptions(12, 345, TSaveOption::soPrompt);
-    const QString proposedName = FLocationRequests.empty() ? "" : FLocationRequests[0].FileName;
+    std::unique_ptr<TLogging> log;
+    const TTimeWindow window =
+        Timed([&] { log = TLogging::CreateWithOptions(12, 345, TSaveOption::soPrompt); });
+    QStringList birthNames;
+    for (const QString& stamp : window.Stamps("yyyy-MM-dd HH-mm-ss"))
+        birthNames << stamp + " [12_345].txt";
 
     ASSERT_EQ(FLocationRequests.size(), 1u);
     EXPECT_EQ(FLocationRequests[0].Title, LogLocationTitle);
     EXPECT_EQ(FLocationRequests[0].DefaultExtension, "txt");
     EXPECT_EQ(FLocationRequests[0].Filter, "Текстовые файлы (*.txt);;Все файлы (*.*)");
-    EXPECT_TRUE(proposedName.endsWith(" [12_345].txt")) << proposedName.toStdString();
+    EXPECT_THAT(birthNames, Contains(FLocationRequests[0].FileName));
     EXPECT_EQ(FLocationRequests[0].InitialFolder, ProgramFolder());
 
     EXPECT_EQ(log->LogMode(), TLogMode::lmFile);
@@ -148,6 +176,39 @@ TEST_F(LogTest, SelectSavePathChangesTheFolderButNotTheName) {
     ScriptLocation("без папки.txt");
     EXPECT_FALSE(log->SelectSavePath());
     EXPECT_EQ(log->CustomPath(), PathIn("picked/"));
+}
+
+// A name without a folder is no place to save to: the log keeps its name, folder and mode.
+TEST_F(LogTest, LocationAnsweredWithoutAFolderSavesNothing) {
+    struct Case {
+        const char* name;
+        // Asks for a place and tells whether the log went to a file.
+        std::function<bool(TLogging&)> save;
+    };
+    const Case cases[] = {
+        {"save asking for a place", [](TLogging& log) { return log.SaveToFile(true); }},
+        {"file log asking for a place",
+         [](TLogging& log) {
+             log.BeginLogToFile(true);
+             return log.LogMode() == TLogMode::lmFile;
+         }},
+    };
+    ScriptLocation("без папки.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FLocationRequests.clear();
+        const auto log = TLogging::CreateMemoryOnly(1, 2);
+        const QString name = log->FileName();
+        EXPECT_FALSE(c.save(*log));
+        EXPECT_EQ(FLocationRequests.size(), 1u);
+        EXPECT_EQ(log->FileName(), name);
+        EXPECT_FALSE(log->IsSaved());
+        EXPECT_FALSE(log->UseCustomPath());
+        EXPECT_EQ(log->LogMode(), TLogMode::lmMemory);
+        EXPECT_EQ(*log->MemoryLog(), QStringList({Title, ""}));
+        EXPECT_THAT(FilesBelow(PathIn("")), ElementsAre());
+        EXPECT_FALSE(QFileInfo::exists("без папки.txt"));
+    }
 }
 
 TEST_F(LogTest, SetSavePathRemembersOnlyWhenRememberingIsOn) {

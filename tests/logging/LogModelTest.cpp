@@ -378,6 +378,17 @@ TEST_F(LogTest, FileThatCannotBeCreatedRaisesAnInputOutputError) {
     EXPECT_EQ(log->LogMode(), TLogMode::lmMemory);
     EXPECT_EQ(*log->MemoryLog(), QStringList({Title, ""}));
 
+    const auto blocked = TLogging::CreateMemoryOnly(3, 4);
+    blocked->SetHeader({"x"});
+    blocked->WriteParameters({1});
+    ASSERT_TRUE(QDir().mkpath(ProgramFolder() + blocked->FileName()));
+    EXPECT_THROW(blocked->BeginLogToFile(false), ELogFileError);
+    EXPECT_EQ(blocked->LogMode(), TLogMode::lmMemory);
+    EXPECT_FALSE(blocked->IsSaved());
+    ASSERT_NE(blocked->MemoryLog(), nullptr);
+    EXPECT_EQ(*blocked->MemoryLog(), QStringList({Title, "", "x", "1"}));
+    EXPECT_THAT(FilesBelow(ProgramFolder()), ElementsAre());
+
     TLogging::SetDefaultAppPathForTests(PathIn("plain/program"));
     EXPECT_THROW(TLogging::Create(0, 1, 2), ELogFileError);
     EXPECT_EQ(FileBytes(PathIn("plain")), "not a folder");

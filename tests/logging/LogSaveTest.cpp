@@ -230,3 +230,20 @@ TEST_F(LogSaveTest, SaveWithCommentKeepsTheOldCommentUnlessANewOneIsGiven) {
     EXPECT_EQ(FileBytes(PathIn("dialog/") + log->FileName()),
               LogBytes(QStringList({"// через диалог"}) + SampleLines().mid(1)));
 }
+
+// A comment typed over several lines, or a value holding a line break, still gives a file whose
+// every line ends with CR LF, whether the break was LF, CR or CR LF.
+TEST_F(LogSaveTest, LineBreaksInsideALineBecomeCrLf) {
+    const auto log = TLogging::CreateMemoryOnly(1, 2);
+    log->SetComment("первая\nвторая\rтретья\r\nчетвёртая");
+    log->WriteLine("строка\nс переносом");
+    const QByteArray saved = "\xEF\xBB\xBF// первая\r\nвторая\r\nтретья\r\nчетвёртая\r\n" +
+                             Title.toUtf8() + "\r\n\r\nстрока\r\nс переносом\r\n";
+
+    ASSERT_TRUE(log->SaveToFile(PathIn("saved.txt")));
+    EXPECT_EQ(FileBytes(PathIn("saved.txt")), saved);
+
+    log->BeginLogToFile(false);
+    log->WriteLine("до\rпосле");
+    EXPECT_EQ(FileBytes(ProgramFolder() + log->FileName()), saved + "до\r\nпосле\r\n");
+}
