@@ -267,12 +267,23 @@ QString WithTrailingDelimiter(const QString& APath) {
     return APath.endsWith(u'/') ? APath : APath + u'/';
 }
 
-// True when APath is AFolder or lies below it.
+// APath with every symbolic link of its existing part resolved; the part that does not exist
+// yet is appended as written.
+QString ResolvedPath(const QString& APath) {
+    QString existing = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : u'/' + rest);
+        existing = QFileInfo(existing).absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath(canonical + u'/' + rest);
+}
+
+// True when APath is AFolder or lies below it, symbolic links followed.
 bool LiesWithin(const QString& APath, const QString& AFolder) {
-    const QString path = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
-    const QString folder =
-        WithTrailingDelimiter(QDir::cleanPath(QFileInfo(AFolder).absoluteFilePath()));
-    return WithTrailingDelimiter(path).startsWith(folder);
+    return WithTrailingDelimiter(ResolvedPath(APath))
+        .startsWith(WithTrailingDelimiter(ResolvedPath(AFolder)));
 }
 
 // Copies a file over any existing target; when the copy fails the target stays as it was.

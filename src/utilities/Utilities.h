@@ -67,6 +67,12 @@ public:
     static bool IsComPortAvailiable(const QString& AComPort);
     // The first IPv4 address of this computer other than loopback; empty when there is none.
     static QString GetMyIP();
+    // Copies every entry of SourceDir into TargetDir (created with its parents), folders
+    // recursively; OverWriteFiles off keeps existing target files. True only when every entry
+    // was copied; StopIfNotAllCopied ends the walk at the first failure, otherwise the rest is
+    // still copied. Refuses empty paths and a target that is the source or lies inside it
+    // (symbolic links followed); only regular files are copied, links to folders are not
+    // followed.
     static bool FullDirectoryCopy(const QString& SourceDir, const QString& TargetDir,
                                   bool StopIfNotAllCopied, bool OverWriteFiles);
 

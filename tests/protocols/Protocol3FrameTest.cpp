@@ -88,14 +88,19 @@ TEST_F(Protocol3Receive, CollectsAFrameDeliveredOneBytePerChunk) {
 }
 
 TEST_F(Protocol3Receive, HandlesEveryFrameOfAChunkInOrder) {
-    const TBytes chunk = Hex("00 13 37") + VersionAnswer({1, 1}) + Hex("55") +
-                         Answer(0x03, 0x0004, {0x01, 0x02, 0x03, 0x04, 0x05}) +
+    const TBytes chunk = Hex("00 13 37") + Answer(0x03, 0x0400, {7}) + VersionAnswer({1, 1}) +
+                         Hex("55") + Answer(0x03, 0x0004, {0x01, 0x02, 0x03, 0x04, 0x05}) +
                          VersionAnswer({2, 2});
     EXPECT_TRUE(codec.TryPackageHandle(chunk));
-    EXPECT_EQ(codec.Params().Version, (TBytes{2, 2}));
+    EXPECT_EQ(codec.Params().TestMode, 7);
+    EXPECT_EQ(codec.Params().Version, (TBytes{2, 2})) << "the later version answer wins";
     EXPECT_EQ(codec.Params().AssemblyDevice, 0x0102);
     EXPECT_EQ(codec.Params().IdDevice, 0x030405);
-    EXPECT_FALSE(codec.TryPackageHandle({})) << "nothing is left in the buffer";
+
+    // Nothing was left in the buffer: the tail of a frame alone completes nothing.
+    const TBytes next = VersionAnswer({3, 3});
+    EXPECT_FALSE(codec.TryPackageHandle(TBytes(next.begin() + 1, next.end())));
+    EXPECT_EQ(codec.Params().Version, (TBytes{2, 2}));
 }
 
 TEST_F(Protocol3Receive, KeepsTheBeginningOfTheNextFrameAfterAHandledOne) {
@@ -151,11 +156,30 @@ TEST_F(Protocol3Receive, FindsAValidFrameAfterAFalseStartByteInNoise) {
     EXPECT_EQ(other.Params().Version, (TBytes{1, 2}));
 }
 
-TEST_F(Protocol3Receive, ParameterPacketWithAnotherStatusIsIgnoredButHandled) {
-    TParams before = codec.Params();
-    EXPECT_TRUE(codec.TryPackageHandle(Answer(0x03, 0x0001, TBytes(40, 0x05))));
-    EXPECT_EQ(codec.Params().Stage, before.Stage);
-    EXPECT_EQ(codec.Params().Mode, before.Mode);
+TEST_F(Protocol3Receive, OnlyStatus2MakesCommand1AParameterPacket) {
+    // A 30QZ whose packets the decoder reads (68 data bytes, more than a request may carry).
+    codec.SetProductName("30QZ");
+    ASSERT_TRUE(codec.TryPackageHandle(VersionAnswer({22, 1, 4, 9})));
+    TBytes packet = {0xAA, 0x00, 68, 0x00, 0x01};
+    packet.resize(5 + 68, 0x05);
+    struct CrcProbe : TProtocol {
+        using TProtocol::CalculateCRC16;
+    };
+    auto framed = [&](std::uint8_t AStatus) {
+        TBytes frame = packet;
+        frame[1] = AStatus;
+        const std::uint16_t crc = CrcProbe::CalculateCRC16(frame);
+        frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+        frame.push_back(static_cast<std::uint8_t>(crc));
+        return frame;
+    };
+
+    const TParams before = codec.Params();
+    EXPECT_TRUE(codec.TryPackageHandle(framed(0x03))) << "handled, though not decoded";
+    EXPECT_TRUE(codec.Params() == before);
+    EXPECT_TRUE(codec.TryPackageHandle(framed(0x02)));
+    EXPECT_EQ(codec.Params().Stage, 5);
+    EXPECT_EQ(codec.Params().FanSpeed, 5);
 }
 
 TEST_F(Protocol3Receive, StoresIdentificationAnswers) {

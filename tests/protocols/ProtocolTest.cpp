@@ -43,16 +43,86 @@ TEST(TProtocol3Creation, StartsWithTheInitialParameters) {
     EXPECT_FALSE(codec.IsAir());
 }
 
-TEST(TProtocol3Creation, InitParamsRestoresEveryField) {
-    TParams changed;
-    changed.LiquidTemperature = 80;
-    changed.Version = {1, 2};
-    changed.Value = QStringLiteral("x");
-    InitParams(changed);
-    const TParams fresh;
-    EXPECT_EQ(changed.LiquidTemperature, fresh.LiquidTemperature);
-    EXPECT_EQ(changed.Version, fresh.Version);
-    EXPECT_EQ(changed.Value, fresh.Value);
+TEST(TProtocol3Creation, InitParamsSetsTheInitialValues) {
+    TParams p;
+    const std::vector<std::int32_t*> temperatures{&p.AirTemperature,
+                                                  &p.AirTemperatureSetPoint,
+                                                  &p.CanTAir,
+                                                  &p.CaseTemperature,
+                                                  &p.ExternalTemperature,
+                                                  &p.FlameTemperature,
+                                                  &p.InletAirTemperature,
+                                                  &p.LiquidTemperature,
+                                                  &p.LiquidTemperature10sAgo,
+                                                  &p.OutletAirTemperature,
+                                                  &p.OutletTemperature,
+                                                  &p.OverheatTemperature,
+                                                  &p.OverheatTemperature10sAgo,
+                                                  &p.PlateTemperature,
+                                                  &p.RodTemperature};
+    const std::vector<std::int32_t*> unknown{&p.ADCResult0,
+                                             &p.ADCResult1,
+                                             &p.ADCResult2,
+                                             &p.ADCResult3,
+                                             &p.ADCResult4,
+                                             &p.ADCResult5,
+                                             &p.ADCResult6,
+                                             &p.ADCResult7,
+                                             &p.ADCResult8,
+                                             &p.ADCResult9,
+                                             &p.ADCResultNDriverPlug,
+                                             &p.Amplitude,
+                                             &p.AssemblyCU,
+                                             &p.ActuatorType,
+                                             &p.AutoEngineState,
+                                             &p.BlinkCode,
+                                             &p.BlinkCodeNum,
+                                             &p.ButtonPressed,
+                                             &p.CaseOverheatBorder,
+                                             &p.CPUTemperature,
+                                             &p.FanSpeed,
+                                             &p.FanSpeedMeasuredStand,
+                                             &p.FanSpeedSetPoint,
+                                             &p.FuelPumpFrequency,
+                                             &p.IdCU,
+                                             &p.Mode,
+                                             &p.ModeOperationTime,
+                                             &p.Power,
+                                             &p.PowerSetpoint,
+                                             &p.Stage,
+                                             &p.StageOperationTime,
+                                             &p.TestMode,
+                                             &p.TotalOperationTime};
+    // Spoil everything the table names, and a few of the rest, then restore.
+    for (std::int32_t* field : temperatures)
+        *field = 55;
+    for (std::int32_t* field : unknown)
+        *field = 55;
+    p.Voltage = p.Current = p.Pressure = 5.0;
+    p.ADCCurrent = 5.0f;
+    p.ErrorCode = p.AssemblyDevice = p.WorkOperationTime = 55;
+    p.ConnectFlag = true;
+    p.Version = p.Values = {1, 2};
+    p.StatusString = QStringLiteral("x");
+    p.Value = QStringLiteral("x");
+    InitParams(p);
+
+    for (const std::int32_t* field : temperatures)
+        EXPECT_EQ(*field, -127);
+    for (const std::int32_t* field : unknown)
+        EXPECT_EQ(*field, -1);
+    EXPECT_EQ(p.Voltage, -1.0);
+    EXPECT_EQ(p.Current, -1.0);
+    EXPECT_EQ(p.Pressure, -1.0);
+    EXPECT_EQ(p.ADCCurrent, -1.0f);
+    EXPECT_EQ(p.ErrorCode, 0);
+    EXPECT_EQ(p.AssemblyDevice, 0);
+    EXPECT_EQ(p.WorkOperationTime, 0);
+    EXPECT_FALSE(p.ConnectFlag);
+    EXPECT_TRUE(p.Version.empty());
+    EXPECT_TRUE(p.Values.empty());
+    EXPECT_TRUE(p.StatusString.isEmpty());
+    EXPECT_EQ(p.Value, QVariant(0));
 }
 
 TEST(LastSendPacket, IsSharedAndEmptiedByANewCodec) {

@@ -104,12 +104,14 @@ const DataCase DataCases[] = {
 } // namespace
 
 TEST(RequestFrames, MatchTheWireBytes) {
+    DebugOutput::SetHook([](const QString&) {});
     for (const FrameCase& c : FrameCases) {
         TProtocol::LastSendPacket.clear();
         const TBytes frame = c.build();
         EXPECT_EQ(ToHex(frame), c.frame) << c.name;
         EXPECT_EQ(TProtocol::LastSendPacket, frame) << c.name << " is recorded for echo checks";
     }
+    DebugOutput::SetHook({});
 }
 
 TEST(RequestFrames, CarryTheirParametersAsData) {

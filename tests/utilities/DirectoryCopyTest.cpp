@@ -117,16 +117,28 @@ class FullDirectoryCopyFailureTest : public FullDirectoryCopyTest,
 } // namespace
 
 TEST_P(FullDirectoryCopyFailureTest, ReportsTheFailureAndStopsOnlyWhenAsked) {
-    ASSERT_TRUE(GetParam().make(PathOf("source/sub/deeper/bad")));
+    // A flat folder, so that the order of the walk is the order of the listing.
+    for (const char* name : {"f1", "f2", "f3", "f4", "f5", "f6"})
+        Write(QStringLiteral("flat/%1").arg(name), name);
+    ASSERT_TRUE(GetParam().make(PathOf("flat/bad")));
+    const QStringList order =
+        QDir(PathOf("flat"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const qsizetype bad = order.indexOf("bad");
+    ASSERT_GE(bad, 0);
+
     for (const bool stop : {false, true}) {
         const QString target = stop ? "stopping" : "going-on";
-        EXPECT_FALSE(Copy("source", target, stop, true));
-        EXPECT_FALSE(QFileInfo::exists(PathOf(target + "/sub/deeper/bad")));
+        EXPECT_FALSE(Copy("flat", target, stop, true));
+        EXPECT_FALSE(QFileInfo::exists(PathOf(target + "/bad")));
+        // Stopping ends the walk at the failure; going on copies everything else.
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (i != bad) {
+                EXPECT_EQ(QFileInfo::exists(PathOf(target + '/' + order[i])), !stop || i < bad)
+                    << (stop ? "stopping at " : "going on past ") << order[i].toStdString();
+            }
+        }
     }
-    // Without stopping, everything else is still copied.
-    auto expected = Tree("source");
-    expected.erase("sub/deeper/bad");
-    EXPECT_EQ(Tree("going-on"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,8 +181,12 @@ TEST_F(FullDirectoryCopyTest, TargetThatCannotBeCreatedCopiesNothing) {
 }
 
 TEST_F(FullDirectoryCopyTest, RefusesToCopyAFolderIntoItself) {
+    // Links that lead back into the source count as the source.
+    ASSERT_TRUE(QFile::link(PathOf("source/sub"), PathOf("into-sub")));
+    ASSERT_TRUE(QFile::link(PathOf("source"), PathOf("into-source")));
     const auto before = Tree("source");
-    for (const QString target : {"source", "source/sub/copy", "source/./copy"})
+    for (const QString target :
+         {"source", "source/sub/copy", "source/./copy", "into-sub", "into-source/new/copy"})
         EXPECT_FALSE(Copy("source", target, false, true)) << target.toStdString();
     EXPECT_EQ(Tree("source"), before);
 }
