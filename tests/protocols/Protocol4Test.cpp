@@ -33,6 +33,8 @@ TBytes Answer(const char* AName, std::uint8_t ASetup, const TBytes& AValue,
 
 // Value types in the low three bits of the set-up byte.
 constexpr std::uint8_t U8 = 0x31, S8 = 0x32, U32 = 0x33, S32 = 0x34, Float = 0x37, None = 0x30;
+// Types 5 and 6 read four bytes like types 3 and 4.
+constexpr std::uint8_t U32Too = 0x35, S32Too = 0x36;
 
 TBytes FloatBytes(float AValue) {
     TBytes bytes(4);
@@ -133,6 +135,8 @@ TEST(Protocol4PreparePackage, CodesTheValueByTheTypeOfTheSetup) {
         {"signed", {0, 0, 1, 1, 0, 0, 1, 0}, -2, "FE FF FF FF"},
         {"signed four bytes", {0, 0, 1, 1, 0, 1, 0, 0}, 0x01020304, "04 03 02 01"},
         {"float", {0, 0, 1, 1, 0, 1, 1, 1}, 1.0, "00 00 80 3F"},
+        {"type 5 like type 1", {0, 0, 1, 1, 0, 1, 0, 1}, -1, "FF FF FF FF"},
+        {"type 6 like type 2", {0, 0, 1, 1, 0, 1, 1, 0}, -2, "FE FF FF FF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +215,14 @@ TEST_F(Protocol4Receive, StoresEachNamedValue) {
          }},
         {"CdF", U8, {0x0F, 0x12, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 15); }},
         {"CdF", None, {0x05, 0, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 0); }},
+        {"VHt",
+         U32Too,
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         [](const TParams& p) { EXPECT_DOUBLE_EQ(p.Voltage, 4294967295.0); }},
+        {"VHt",
+         S32Too,
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         [](const TParams& p) { EXPECT_DOUBLE_EQ(p.Voltage, -1.0); }},
         {"RvD", U8, {40, 0, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.FanSpeedSetPoint, 40); }},
         {"FRv", U32, {0x10, 0x27, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.FanSpeed, 10000); }},
         {"Phs", S8, {0xFE, 0xFF, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.Mode, -2); }},
@@ -227,13 +239,15 @@ TEST_F(Protocol4Receive, StoresEachNamedValue) {
          U8,
          {7, 0, 0, 0},
          [](const TParams& p) {
-             EXPECT_EQ(p.ErrorCode, 0);
+             EXPECT_EQ(p.ErrorCode, 99);
              EXPECT_EQ(p.Mode, -1);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + ToHex(c.value));
         TProtocol4 fresh;
+        // A fault code that no answer carries, so that a stored 0 shows.
+        fresh.ParamsRef().ErrorCode = 99;
         EXPECT_TRUE(fresh.TryPackageHandle(Answer(c.name, c.setup, c.value)));
         EXPECT_EQ(fresh.Name, QString::fromLatin1(c.name));
         c.check(fresh.Params());
