@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -137,6 +138,11 @@ TEST(Protocol4PreparePackage, CodesTheValueByTheTypeOfTheSetup) {
         {"float", {0, 0, 1, 1, 0, 1, 1, 1}, 1.0, "00 00 80 3F"},
         {"type 5 like type 1", {0, 0, 1, 1, 0, 1, 0, 1}, -1, "FF FF FF FF"},
         {"type 6 like type 2", {0, 0, 1, 1, 0, 1, 1, 0}, -2, "FE FF FF FF"},
+        {"a float for an integer type, truncated", {0, 0, 1, 1, 0, 1, 0, 0}, -2.5, "FE FF FF FF"},
+        {"a float without an integer form",
+         {0, 0, 1, 1, 0, 0, 0, 1},
+         std::numeric_limits<double>::quiet_NaN(),
+         "00 00 00 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +221,15 @@ TEST_F(Protocol4Receive, StoresEachNamedValue) {
          }},
         {"CdF", U8, {0x0F, 0x12, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 15); }},
         {"CdF", None, {0x05, 0, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 0); }},
+        {"CdF", Float, FloatBytes(2.5f), [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 2); }},
+        {"CdF", Float, FloatBytes(-2.9f), [](const TParams& p) { EXPECT_EQ(p.ErrorCode, -2); }},
+        {"CdF", Float, FloatBytes(std::numeric_limits<float>::quiet_NaN()),
+         [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 99); }},
+        {"CdF", Float, FloatBytes(std::numeric_limits<float>::infinity()),
+         [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 99); }},
+        {"CdF", Float, FloatBytes(3.0e9f), [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 99); }},
+        {"RvD", Float, FloatBytes(-std::numeric_limits<float>::infinity()),
+         [](const TParams& p) { EXPECT_EQ(p.FanSpeedSetPoint, -1); }},
         {"VHt",
          U32Too,
          {0xFF, 0xFF, 0xFF, 0xFF},
