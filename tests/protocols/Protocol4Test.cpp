@@ -333,6 +333,12 @@ TEST_F(Protocol4Receive, SkipsTheEchoOfTheLastRequest) {
     EXPECT_FALSE(other.TryPackageHandle(request + TBytes(answer.begin(), answer.begin() + 6)));
     EXPECT_TRUE(other.TryPackageHandle(TBytes(answer.begin() + 6, answer.end())));
     EXPECT_EQ(other.Params().ErrorCode, 33);
+
+    // So may the echo itself.
+    TProtocol4 splitEcho;
+    EXPECT_FALSE(splitEcho.TryPackageHandle(TBytes(request.begin(), request.begin() + 7)));
+    EXPECT_TRUE(splitEcho.TryPackageHandle(TBytes(request.begin() + 7, request.end()) + answer));
+    EXPECT_EQ(splitEcho.Params().ErrorCode, 33);
 }
 
 TEST_F(Protocol4Receive, CollectsAFrameDeliveredOneBytePerChunk) {
@@ -353,11 +359,26 @@ TEST_F(Protocol4Receive, DropsAFrameWithAWrongCrc) {
 }
 
 TEST_F(Protocol4Receive, HandlesEveryAnswerOfAChunkAfterAFalseStartByte) {
+    const TBytes last = Answer("SIC", U8, {9, 0, 0, 0});
     const TBytes chunk = Hex("AA 4D 01") + Answer("Phs", U8, {4, 0, 0, 0}) +
-                         Answer("FRv", U8, {55, 0, 0, 0}) + Hex("AA 4D");
+                         Answer("FRv", U8, {55, 0, 0, 0}) + TBytes(last.begin(), last.begin() + 2);
     EXPECT_TRUE(codec.TryPackageHandle(chunk));
     EXPECT_EQ(codec.Params().Mode, 4);
     EXPECT_EQ(codec.Params().FanSpeed, 55);
     EXPECT_EQ(codec.Name, QStringLiteral("FRv"));
-    EXPECT_FALSE(codec.TryPackageHandle({}));
+
+    // The beginning of the last answer is kept for the next chunk.
+    EXPECT_TRUE(codec.TryPackageHandle(TBytes(last.begin() + 2, last.end())));
+    EXPECT_EQ(codec.Params().SignalInputCounter, 9);
+}
+
+TEST_F(Protocol4Receive, AFalseStartByteKeptFromOneChunkDoesNotHoldTheNextAnswer) {
+    const TBytes answer = Answer("Phs", U8, {4, 0, 0, 0});
+    for (const char* noise : {"AA 4D 01", "AA 4D 01 02 03 04 05 06 07 08 09 0A 0B 0C"}) {
+        SCOPED_TRACE(noise);
+        TProtocol4 fresh;
+        EXPECT_FALSE(fresh.TryPackageHandle(Hex(noise)));
+        EXPECT_TRUE(fresh.TryPackageHandle(answer));
+        EXPECT_EQ(fresh.Params().Mode, 4);
+    }
 }

@@ -179,6 +179,12 @@ TEST_F(Protocol5Receive, SkipsTheEchoOfTheLastRequest) {
             split.TryPackageHandle(c.request + TBytes(serial.begin(), serial.begin() + 4)));
         EXPECT_TRUE(split.TryPackageHandle(TBytes(serial.begin() + 4, serial.end())));
         EXPECT_EQ(split.Params().IdDevice, 42);
+
+        TProtocol5 splitEcho;
+        EXPECT_FALSE(splitEcho.TryPackageHandle(TBytes(c.request.begin(), c.request.begin() + 3)));
+        EXPECT_TRUE(
+            splitEcho.TryPackageHandle(TBytes(c.request.begin() + 3, c.request.end()) + serial));
+        EXPECT_EQ(splitEcho.Params().IdDevice, 42);
     }
 }
 
@@ -206,10 +212,14 @@ TEST_F(Protocol5Receive, DropsAFrameWithAWrongCrc) {
 
 TEST_F(Protocol5Receive, HandlesEveryAnswerOfAChunkAfterAFalseStartByte) {
     // AA 01 02 03 04 looks like the start of a frame with four data bytes; its CRC cannot match.
+    const TBytes last = Answer(1000, Hex("00 00 00 00 00 00 5B"));
     const TBytes chunk = Hex("AA 01 02 03 04") + Answer(1000, Hex("00 00 00 00 00 00 5A")) +
-                         FaultBits("03 00 00 00 00 00") + Hex("AA 03");
+                         FaultBits("03 00 00 00 00 00") + TBytes(last.begin(), last.begin() + 2);
     EXPECT_TRUE(codec.TryPackageHandle(chunk));
     EXPECT_EQ(codec.Params().PowerSetpoint, 90);
     EXPECT_EQ(codec.Params().ErrorCode, 11);
-    EXPECT_FALSE(codec.TryPackageHandle({}));
+
+    // The beginning of the last answer is kept for the next chunk.
+    EXPECT_TRUE(codec.TryPackageHandle(TBytes(last.begin() + 2, last.end())));
+    EXPECT_EQ(codec.Params().PowerSetpoint, 91);
 }
