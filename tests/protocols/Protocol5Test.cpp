@@ -188,6 +188,25 @@ TEST_F(Protocol5Receive, SkipsTheEchoOfTheLastRequest) {
     }
 }
 
+TEST_F(Protocol5Receive, AnAnswerThatOnlyBeginsLikeTheLastRequestIsNoEcho) {
+    const TBytes answer = Answer(1000, Hex("00 00 00 00 00 00 5A"));
+    const struct {
+        const char* name;
+        TBytes request;
+    } cases[] = {
+        // The last request of another protocol, shorter than any frame here.
+        {"a frame of another protocol", Hex("AA 03 E8 03 07")},
+        {"six bytes that are no read request", Hex("AA 03 E8 03 07 00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProtocol5 fresh;
+        TProtocol::LastSendPacket = c.request;
+        EXPECT_TRUE(fresh.TryPackageHandle(answer));
+        EXPECT_EQ(fresh.Params().PowerSetpoint, 90);
+    }
+}
+
 TEST_F(Protocol5Receive, EchoOfAReadRequestNeverSwallowsTheAnswer) {
     // Read as a frame of 6 + 16 bytes, the echo and the first bytes of the answer would end in
     // a matching CRC when data byte 10 is chosen so.

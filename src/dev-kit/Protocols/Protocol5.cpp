@@ -7,6 +7,7 @@
 namespace {
 
 constexpr std::uint8_t StartByte = 0xAA;
+constexpr std::uint8_t ReadRequest = 2;
 constexpr std::uint8_t ReadAnswer = 3;
 
 constexpr std::array<std::uint8_t, 256> MakeCrcTable() {
@@ -51,20 +52,36 @@ bool TProtocol5::IsPackageCRCValid(TByteSpan AFrame) {
     return AFrame.back() == CalculateCRC8(TBytes(AFrame.begin(), AFrame.end() - 1));
 }
 
+std::size_t TProtocol5::EchoLengthAt(TByteSpan AData, std::size_t AAt) {
+    const TByteSpan rest = AData.subspan(AAt);
+    if (rest.size() < MinPackageLength)
+        return 0;
+    // A read request is matched by its own six bytes: its length byte counts the bytes asked
+    // for, not bytes that follow it. Anything else is matched as a whole frame.
+    const bool readRequest = LastSendPacket.size() == MinPackageLength &&
+                             LastSendPacket[0] == StartByte && LastSendPacket[1] == ReadRequest &&
+                             IsPackageCRCValid(LastSendPacket);
+    const std::size_t length = readRequest ? MinPackageLength : MinPackageLength + rest[4];
+    if (rest.size() < length)
+        return 0;
+    const TByteSpan frame = rest.first(length);
+    return std::equal(frame.begin(), frame.end(), LastSendPacket.begin(), LastSendPacket.end())
+               ? length
+               : 0;
+}
+
 TBytes TProtocol5::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
     while (APosition < AData.size()) {
         const auto start = std::find(AData.begin() + APosition, AData.end(), StartByte);
         APosition = static_cast<std::size_t>(start - AData.begin());
-        const std::size_t available = AData.size() - APosition;
-
-        // The echo is matched by the request's own length: the length byte of a read request
-        // counts the bytes asked for, not bytes that follow it.
-        const TByteSpan rest = AData.subspan(APosition);
-        if (!LastSendPacket.empty() && available >= LastSendPacket.size() &&
-            std::equal(LastSendPacket.begin(), LastSendPacket.end(), rest.begin())) {
-            APosition += LastSendPacket.size();
+        if (APosition == AData.size())
+            return {};
+        if (const std::size_t echo = EchoLengthAt(AData, APosition); echo != 0) {
+            APosition += echo;
             continue;
         }
+        const std::size_t available = AData.size() - APosition;
+        const TByteSpan rest = AData.subspan(APosition);
         if (available < MinPackageLength)
             return {};
         const std::size_t frameLength = MinPackageLength + rest[4];

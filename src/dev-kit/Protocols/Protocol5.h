@@ -31,6 +31,8 @@ private:
     // CRC and bytes before a start byte are skipped. Returns an empty body when no complete frame
     // is left; APosition then points at the start of the incomplete one, or at the end.
     static TBytes ExtractPackage(TByteSpan AData, std::size_t& APosition);
+    // The length of the echo of the last request that starts at AAt, or 0 when none does.
+    static std::size_t EchoLengthAt(TByteSpan AData, std::size_t AAt);
     static bool IsPackageCRCValid(TByteSpan AFrame);
     static std::int32_t ErrorBitToCode(int ABit);
 
