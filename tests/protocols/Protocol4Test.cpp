@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -33,6 +34,8 @@ TBytes Answer(const char* AName, std::uint8_t ASetup, const TBytes& AValue,
 
 // Value types in the low three bits of the set-up byte.
 constexpr std::uint8_t U8 = 0x31, S8 = 0x32, U32 = 0x33, S32 = 0x34, Float = 0x37, None = 0x30;
+// Types 5 and 6 read four bytes like types 3 and 4.
+constexpr std::uint8_t U32Too = 0x35, S32Too = 0x36;
 
 TBytes FloatBytes(float AValue) {
     TBytes bytes(4);
@@ -133,6 +136,13 @@ TEST(Protocol4PreparePackage, CodesTheValueByTheTypeOfTheSetup) {
         {"signed", {0, 0, 1, 1, 0, 0, 1, 0}, -2, "FE FF FF FF"},
         {"signed four bytes", {0, 0, 1, 1, 0, 1, 0, 0}, 0x01020304, "04 03 02 01"},
         {"float", {0, 0, 1, 1, 0, 1, 1, 1}, 1.0, "00 00 80 3F"},
+        {"type 5 like type 1", {0, 0, 1, 1, 0, 1, 0, 1}, -1, "FF FF FF FF"},
+        {"type 6 like type 2", {0, 0, 1, 1, 0, 1, 1, 0}, -2, "FE FF FF FF"},
+        {"a float for an integer type, truncated", {0, 0, 1, 1, 0, 1, 0, 0}, -2.5, "FE FF FF FF"},
+        {"a float without an integer form",
+         {0, 0, 1, 1, 0, 0, 0, 1},
+         std::numeric_limits<double>::quiet_NaN(),
+         "00 00 00 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +221,23 @@ TEST_F(Protocol4Receive, StoresEachNamedValue) {
          }},
         {"CdF", U8, {0x0F, 0x12, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 15); }},
         {"CdF", None, {0x05, 0, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 0); }},
+        {"CdF", Float, FloatBytes(2.5f), [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 2); }},
+        {"CdF", Float, FloatBytes(-2.9f), [](const TParams& p) { EXPECT_EQ(p.ErrorCode, -2); }},
+        {"CdF", Float, FloatBytes(std::numeric_limits<float>::quiet_NaN()),
+         [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 99); }},
+        {"CdF", Float, FloatBytes(std::numeric_limits<float>::infinity()),
+         [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 99); }},
+        {"CdF", Float, FloatBytes(3.0e9f), [](const TParams& p) { EXPECT_EQ(p.ErrorCode, 99); }},
+        {"RvD", Float, FloatBytes(-std::numeric_limits<float>::infinity()),
+         [](const TParams& p) { EXPECT_EQ(p.FanSpeedSetPoint, -1); }},
+        {"VHt",
+         U32Too,
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         [](const TParams& p) { EXPECT_DOUBLE_EQ(p.Voltage, 4294967295.0); }},
+        {"VHt",
+         S32Too,
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         [](const TParams& p) { EXPECT_DOUBLE_EQ(p.Voltage, -1.0); }},
         {"RvD", U8, {40, 0, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.FanSpeedSetPoint, 40); }},
         {"FRv", U32, {0x10, 0x27, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.FanSpeed, 10000); }},
         {"Phs", S8, {0xFE, 0xFF, 0, 0}, [](const TParams& p) { EXPECT_EQ(p.Mode, -2); }},
@@ -227,13 +254,15 @@ TEST_F(Protocol4Receive, StoresEachNamedValue) {
          U8,
          {7, 0, 0, 0},
          [](const TParams& p) {
-             EXPECT_EQ(p.ErrorCode, 0);
+             EXPECT_EQ(p.ErrorCode, 99);
              EXPECT_EQ(p.Mode, -1);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + ToHex(c.value));
         TProtocol4 fresh;
+        // A fault code that no answer carries, so that a stored 0 shows.
+        fresh.ParamsRef().ErrorCode = 99;
         EXPECT_TRUE(fresh.TryPackageHandle(Answer(c.name, c.setup, c.value)));
         EXPECT_EQ(fresh.Name, QString::fromLatin1(c.name));
         c.check(fresh.Params());
@@ -304,6 +333,12 @@ TEST_F(Protocol4Receive, SkipsTheEchoOfTheLastRequest) {
     EXPECT_FALSE(other.TryPackageHandle(request + TBytes(answer.begin(), answer.begin() + 6)));
     EXPECT_TRUE(other.TryPackageHandle(TBytes(answer.begin() + 6, answer.end())));
     EXPECT_EQ(other.Params().ErrorCode, 33);
+
+    // So may the echo itself.
+    TProtocol4 splitEcho;
+    EXPECT_FALSE(splitEcho.TryPackageHandle(TBytes(request.begin(), request.begin() + 7)));
+    EXPECT_TRUE(splitEcho.TryPackageHandle(TBytes(request.begin() + 7, request.end()) + answer));
+    EXPECT_EQ(splitEcho.Params().ErrorCode, 33);
 }
 
 TEST_F(Protocol4Receive, CollectsAFrameDeliveredOneBytePerChunk) {
@@ -324,11 +359,26 @@ TEST_F(Protocol4Receive, DropsAFrameWithAWrongCrc) {
 }
 
 TEST_F(Protocol4Receive, HandlesEveryAnswerOfAChunkAfterAFalseStartByte) {
+    const TBytes last = Answer("SIC", U8, {9, 0, 0, 0});
     const TBytes chunk = Hex("AA 4D 01") + Answer("Phs", U8, {4, 0, 0, 0}) +
-                         Answer("FRv", U8, {55, 0, 0, 0}) + Hex("AA 4D");
+                         Answer("FRv", U8, {55, 0, 0, 0}) + TBytes(last.begin(), last.begin() + 2);
     EXPECT_TRUE(codec.TryPackageHandle(chunk));
     EXPECT_EQ(codec.Params().Mode, 4);
     EXPECT_EQ(codec.Params().FanSpeed, 55);
     EXPECT_EQ(codec.Name, QStringLiteral("FRv"));
-    EXPECT_FALSE(codec.TryPackageHandle({}));
+
+    // The beginning of the last answer is kept for the next chunk.
+    EXPECT_TRUE(codec.TryPackageHandle(TBytes(last.begin() + 2, last.end())));
+    EXPECT_EQ(codec.Params().SignalInputCounter, 9);
+}
+
+TEST_F(Protocol4Receive, AFalseStartByteKeptFromOneChunkDoesNotHoldTheNextAnswer) {
+    const TBytes answer = Answer("Phs", U8, {4, 0, 0, 0});
+    for (const char* noise : {"AA 4D 01", "AA 4D 01 02 03 04 05 06 07 08 09 0A 0B 0C"}) {
+        SCOPED_TRACE(noise);
+        TProtocol4 fresh;
+        EXPECT_FALSE(fresh.TryPackageHandle(Hex(noise)));
+        EXPECT_TRUE(fresh.TryPackageHandle(answer));
+        EXPECT_EQ(fresh.Params().Mode, 4);
+    }
 }

@@ -179,6 +179,31 @@ TEST_F(Protocol5Receive, SkipsTheEchoOfTheLastRequest) {
             split.TryPackageHandle(c.request + TBytes(serial.begin(), serial.begin() + 4)));
         EXPECT_TRUE(split.TryPackageHandle(TBytes(serial.begin() + 4, serial.end())));
         EXPECT_EQ(split.Params().IdDevice, 42);
+
+        TProtocol5 splitEcho;
+        EXPECT_FALSE(splitEcho.TryPackageHandle(TBytes(c.request.begin(), c.request.begin() + 3)));
+        EXPECT_TRUE(
+            splitEcho.TryPackageHandle(TBytes(c.request.begin() + 3, c.request.end()) + serial));
+        EXPECT_EQ(splitEcho.Params().IdDevice, 42);
+    }
+}
+
+TEST_F(Protocol5Receive, AnAnswerThatOnlyBeginsLikeTheLastRequestIsNoEcho) {
+    const TBytes answer = Answer(1000, Hex("00 00 00 00 00 00 5A"));
+    const struct {
+        const char* name;
+        TBytes request;
+    } cases[] = {
+        // The last request of another protocol, shorter than any frame here.
+        {"a frame of another protocol", Hex("AA 03 E8 03 07")},
+        {"six bytes that are no read request", Hex("AA 03 E8 03 07 00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProtocol5 fresh;
+        TProtocol::LastSendPacket = c.request;
+        EXPECT_TRUE(fresh.TryPackageHandle(answer));
+        EXPECT_EQ(fresh.Params().PowerSetpoint, 90);
     }
 }
 
@@ -206,10 +231,41 @@ TEST_F(Protocol5Receive, DropsAFrameWithAWrongCrc) {
 
 TEST_F(Protocol5Receive, HandlesEveryAnswerOfAChunkAfterAFalseStartByte) {
     // AA 01 02 03 04 looks like the start of a frame with four data bytes; its CRC cannot match.
+    const TBytes last = Answer(1000, Hex("00 00 00 00 00 00 5B"));
     const TBytes chunk = Hex("AA 01 02 03 04") + Answer(1000, Hex("00 00 00 00 00 00 5A")) +
-                         FaultBits("03 00 00 00 00 00") + Hex("AA 03");
+                         FaultBits("03 00 00 00 00 00") + TBytes(last.begin(), last.begin() + 2);
     EXPECT_TRUE(codec.TryPackageHandle(chunk));
     EXPECT_EQ(codec.Params().PowerSetpoint, 90);
     EXPECT_EQ(codec.Params().ErrorCode, 11);
-    EXPECT_FALSE(codec.TryPackageHandle({}));
+
+    // The beginning of the last answer is kept for the next chunk.
+    EXPECT_TRUE(codec.TryPackageHandle(TBytes(last.begin() + 2, last.end())));
+    EXPECT_EQ(codec.Params().PowerSetpoint, 91);
+}
+
+TEST_F(Protocol5Receive, AFalseStartByteDoesNotHoldTheAnswerBehindIt) {
+    const TBytes answer = Answer(1000, Hex("00 00 00 00 00 00 5A"));
+    // Start bytes that announce more bytes than ever arrive, or stop short of any length byte.
+    for (const char* noise : {"AA 00 00 00 FF", "AA 00 00 00 FF 00 00", "AA 01 02"}) {
+        SCOPED_TRACE(noise);
+        TProtocol5 together;
+        EXPECT_TRUE(together.TryPackageHandle(Hex(noise) + answer));
+        EXPECT_EQ(together.Params().PowerSetpoint, 90);
+
+        TProtocol5 apart;
+        EXPECT_FALSE(apart.TryPackageHandle(Hex(noise)));
+        EXPECT_TRUE(apart.TryPackageHandle(answer));
+        EXPECT_EQ(apart.Params().PowerSetpoint, 90);
+
+        TProtocol5 byteByByte;
+        const TBytes stream = Hex(noise) + answer;
+        for (std::size_t i = 0; i + 1 < stream.size(); ++i)
+            EXPECT_FALSE(byteByByte.TryPackageHandle({stream[i]})) << "byte " << i;
+        EXPECT_TRUE(byteByByte.TryPackageHandle({stream.back()}));
+        EXPECT_EQ(byteByByte.Params().PowerSetpoint, 90);
+
+        // Nothing of the noise is left over to hold the next answer.
+        EXPECT_TRUE(byteByByte.TryPackageHandle(Answer(1000, Hex("00 00 00 00 00 00 5B"))));
+        EXPECT_EQ(byteByByte.Params().PowerSetpoint, 91);
+    }
 }

@@ -4,6 +4,9 @@
 #include "Utilities.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -11,8 +14,17 @@ constexpr std::uint8_t StartByte = 0xAA;
 constexpr std::size_t SetupLength = 8;
 constexpr std::size_t AddressLength = 3;
 
-std::int64_t AsInteger(const QVariant& AValue) {
-    return AValue.toLongLong();
+// A float value is truncated toward zero. One that is not finite or does not fit a 32-bit signed
+// number has no integer form: converting it would be undefined.
+std::optional<std::int64_t> AsInteger(const QVariant& AValue) {
+    const int type = AValue.typeId();
+    if (type != QMetaType::Float && type != QMetaType::Double)
+        return AValue.toLongLong();
+    const double whole = std::trunc(AValue.toDouble());
+    if (!std::isfinite(whole) || whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
 }
 
 } // namespace
@@ -54,14 +66,15 @@ TBytes TProtocol4::ValueToBytes(const QVariant& AValue, int AType) {
     case 0:
         // A read request carries a placeholder instead of a value.
         return {0xFF, 0x00, 0x00, 0x00};
+    // A float without an integer form is coded as 0.
     case 1:
     case 3:
     case 5:
-        return TUtils::UInt64ToBytes(static_cast<std::uint64_t>(AsInteger(AValue)));
+        return TUtils::UInt64ToBytes(static_cast<std::uint64_t>(AsInteger(AValue).value_or(0)));
     case 2:
     case 4:
     case 6:
-        return TUtils::Int64ToBytes(static_cast<std::int32_t>(AsInteger(AValue)));
+        return TUtils::Int64ToBytes(static_cast<std::int32_t>(AsInteger(AValue).value_or(0)));
     default:
         return TUtils::FloatToBytes(AValue.toFloat());
     }
@@ -197,13 +210,21 @@ void TProtocol4::HandleBody(const TBytes& ABody) {
     const std::uint8_t setup = ABody[4];
     const std::uint8_t address = ABody[5];
     const QVariant value = BytesToValue(TBytes(ABody.begin() + 8, ABody.end()), setup & 0x07);
-    const auto integer = static_cast<std::int32_t>(AsInteger(value));
+
+    if (Name == u"VHt") {
+        FParams.Voltage = value.toDouble();
+        return;
+    }
+    // Every other name stores the value as an integer; a float without one stores nothing.
+    const std::optional<std::int64_t> number = AsInteger(value);
+    if (!number)
+        return;
+    const auto integer = static_cast<std::int32_t>(*number);
 
     if (Name == u"WDV") {
-        FParams.VersionCore = TUtils::UInt64ToBytes(static_cast<std::uint64_t>(AsInteger(value)));
+        FParams.VersionCore = TUtils::UInt64ToBytes(static_cast<std::uint64_t>(*number));
     } else if (Name == u"VDC") {
-        FParams.VersionCyclogram =
-            TUtils::UInt64ToBytes(static_cast<std::uint64_t>(AsInteger(value)));
+        FParams.VersionCyclogram = TUtils::UInt64ToBytes(static_cast<std::uint64_t>(*number));
     } else if (Name == u"PC1") {
         FParams.TC1Purpose = integer & 0x7F;
     } else if (Name == u"PC2") {
@@ -224,8 +245,6 @@ void TProtocol4::HandleBody(const TBytes& ABody) {
         SetTemperatureByPurpose(integer, FParams.TS2Purpose);
     } else if (Name == u"TS3") {
         SetTemperatureByPurpose(integer, FParams.TS3Purpose);
-    } else if (Name == u"VHt") {
-        FParams.Voltage = value.toDouble();
     } else if (Name == u"CdF") {
         FParams.ErrorCode = integer;
     } else if (Name == u"CuT") {
@@ -237,7 +256,7 @@ void TProtocol4::HandleBody(const TBytes& ABody) {
     } else if (Name == u"Phs") {
         FParams.Mode = integer;
     } else if (Name == u"Stg") {
-        FParams.Stage = StageFromCode(AsInteger(value));
+        FParams.Stage = StageFromCode(*number);
     } else if (Name == u"SI1") {
         FParams.SignalInput1Value = integer;
     } else if (Name == u"SI2") {

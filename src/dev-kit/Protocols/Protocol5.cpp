@@ -7,7 +7,9 @@
 namespace {
 
 constexpr std::uint8_t StartByte = 0xAA;
+constexpr std::uint8_t ReadRequest = 2;
 constexpr std::uint8_t ReadAnswer = 3;
+constexpr std::size_t NoFrame = static_cast<std::size_t>(-1);
 
 constexpr std::array<std::uint8_t, 256> MakeCrcTable() {
     std::array<std::uint8_t, 256> table{};
@@ -51,27 +53,49 @@ bool TProtocol5::IsPackageCRCValid(TByteSpan AFrame) {
     return AFrame.back() == CalculateCRC8(TBytes(AFrame.begin(), AFrame.end() - 1));
 }
 
+std::size_t TProtocol5::EchoLengthAt(TByteSpan AData, std::size_t AAt) {
+    const TByteSpan rest = AData.subspan(AAt);
+    if (rest.size() < MinPackageLength)
+        return 0;
+    // A read request is matched by its own six bytes: its length byte counts the bytes asked
+    // for, not bytes that follow it. Anything else is matched as a whole frame.
+    const bool readRequest = LastSendPacket.size() == MinPackageLength &&
+                             LastSendPacket[0] == StartByte && LastSendPacket[1] == ReadRequest &&
+                             IsPackageCRCValid(LastSendPacket);
+    const std::size_t length = readRequest ? MinPackageLength : MinPackageLength + rest[4];
+    if (rest.size() < length)
+        return 0;
+    const TByteSpan frame = rest.first(length);
+    return std::equal(frame.begin(), frame.end(), LastSendPacket.begin(), LastSendPacket.end())
+               ? length
+               : 0;
+}
+
 TBytes TProtocol5::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
     while (APosition < AData.size()) {
-        const auto start = std::find(AData.begin() + APosition, AData.end(), StartByte);
+        const auto start = std::find(AData.begin() + static_cast<std::ptrdiff_t>(APosition),
+                                     AData.end(), StartByte);
         APosition = static_cast<std::size_t>(start - AData.begin());
-        const std::size_t available = AData.size() - APosition;
-
-        // The echo is matched by the request's own length: the length byte of a read request
-        // counts the bytes asked for, not bytes that follow it.
-        const TByteSpan rest = AData.subspan(APosition);
-        if (!LastSendPacket.empty() && available >= LastSendPacket.size() &&
-            std::equal(LastSendPacket.begin(), LastSendPacket.end(), rest.begin())) {
-            APosition += LastSendPacket.size();
+        if (APosition == AData.size())
+            return {};
+        if (const std::size_t echo = EchoLengthAt(AData, APosition); echo != 0) {
+            APosition += echo;
             continue;
         }
-        if (available < MinPackageLength)
-            return {};
-        const std::size_t frameLength = MinPackageLength + rest[4];
-        if (available < frameLength)
-            return {};
+        const std::size_t available = AData.size() - APosition;
+        const std::size_t frameLength =
+            available >= MinPackageLength ? MinPackageLength + AData[APosition + 4] : 0;
+        if (frameLength == 0 || available < frameLength) {
+            // Not complete yet. When a complete frame already starts further on, this start
+            // byte was line noise and waiting for its announced length would only delay.
+            const std::size_t later = FindCompleteFrame(AData, APosition + 1);
+            if (later == NoFrame)
+                return {};
+            APosition = later;
+            continue;
+        }
 
-        const TByteSpan frame = rest.first(frameLength);
+        const TByteSpan frame = AData.subspan(APosition, frameLength);
         if (!IsPackageCRCValid(frame)) {
             // Line noise can hold a false start byte: look again right after it.
             ++APosition;
@@ -81,6 +105,29 @@ TBytes TProtocol5::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
         return TBytes(frame.begin() + 1, frame.end() - 1);
     }
     return {};
+}
+
+std::size_t TProtocol5::FindCompleteFrame(TByteSpan AData, std::size_t AFrom) {
+    // Positions below FSettledUpTo were found unable to start a frame on an earlier call, so a
+    // byte-by-byte arrival does not rescan the whole pending frame each time.
+    FSettledUpTo = std::max(FSettledUpTo, AFrom);
+    bool settled = true;
+    for (std::size_t at = FSettledUpTo; at + MinPackageLength <= AData.size(); ++at) {
+        if (AData[at] == StartByte) {
+            if (EchoLengthAt(AData, at) != 0)
+                return at;
+            const std::size_t length = MinPackageLength + AData[at + 4];
+            if (at + length > AData.size()) {
+                settled = false;
+                continue;
+            }
+            if (IsPackageCRCValid(AData.subspan(at, length)))
+                return at;
+        }
+        if (settled)
+            FSettledUpTo = at + 1;
+    }
+    return NoFrame;
 }
 
 bool TProtocol5::TryPackageHandle(const TBytes& ARawData) {
@@ -98,8 +145,12 @@ bool TProtocol5::TryPackageHandle(const TBytes& ARawData) {
     }
 
     // What is left is at most the beginning of one frame, starting with its start byte.
-    TBytes rest(pending.begin() + static_cast<std::ptrdiff_t>(position), pending.end());
-    FBuffer = std::move(rest);
+    const auto rest = pending.begin() + static_cast<std::ptrdiff_t>(position);
+    FSettledUpTo = FSettledUpTo > position ? FSettledUpTo - position : 0;
+    if (&pending == &FBuffer)
+        FBuffer.erase(FBuffer.begin(), rest);
+    else
+        FBuffer.assign(rest, pending.end());
     return handled;
 }
 
