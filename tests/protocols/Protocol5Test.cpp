@@ -242,30 +242,3 @@ TEST_F(Protocol5Receive, HandlesEveryAnswerOfAChunkAfterAFalseStartByte) {
     EXPECT_TRUE(codec.TryPackageHandle(TBytes(last.begin() + 2, last.end())));
     EXPECT_EQ(codec.Params().PowerSetpoint, 91);
 }
-
-TEST_F(Protocol5Receive, AFalseStartByteDoesNotHoldTheAnswerBehindIt) {
-    const TBytes answer = Answer(1000, Hex("00 00 00 00 00 00 5A"));
-    // Start bytes that announce more bytes than ever arrive, or stop short of any length byte.
-    for (const char* noise : {"AA 00 00 00 FF", "AA 00 00 00 FF 00 00", "AA 01 02"}) {
-        SCOPED_TRACE(noise);
-        TProtocol5 together;
-        EXPECT_TRUE(together.TryPackageHandle(Hex(noise) + answer));
-        EXPECT_EQ(together.Params().PowerSetpoint, 90);
-
-        TProtocol5 apart;
-        EXPECT_FALSE(apart.TryPackageHandle(Hex(noise)));
-        EXPECT_TRUE(apart.TryPackageHandle(answer));
-        EXPECT_EQ(apart.Params().PowerSetpoint, 90);
-
-        TProtocol5 byteByByte;
-        const TBytes stream = Hex(noise) + answer;
-        for (std::size_t i = 0; i + 1 < stream.size(); ++i)
-            EXPECT_FALSE(byteByByte.TryPackageHandle({stream[i]})) << "byte " << i;
-        EXPECT_TRUE(byteByByte.TryPackageHandle({stream.back()}));
-        EXPECT_EQ(byteByByte.Params().PowerSetpoint, 90);
-
-        // Nothing of the noise is left over to hold the next answer.
-        EXPECT_TRUE(byteByByte.TryPackageHandle(Answer(1000, Hex("00 00 00 00 00 00 5B"))));
-        EXPECT_EQ(byteByByte.Params().PowerSetpoint, 91);
-    }
-}

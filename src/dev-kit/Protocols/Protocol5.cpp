@@ -9,7 +9,6 @@ namespace {
 constexpr std::uint8_t StartByte = 0xAA;
 constexpr std::uint8_t ReadRequest = 2;
 constexpr std::uint8_t ReadAnswer = 3;
-constexpr std::size_t NoFrame = static_cast<std::size_t>(-1);
 
 constexpr std::array<std::uint8_t, 256> MakeCrcTable() {
     std::array<std::uint8_t, 256> table{};
@@ -73,8 +72,7 @@ std::size_t TProtocol5::EchoLengthAt(TByteSpan AData, std::size_t AAt) {
 
 TBytes TProtocol5::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
     while (APosition < AData.size()) {
-        const auto start = std::find(AData.begin() + static_cast<std::ptrdiff_t>(APosition),
-                                     AData.end(), StartByte);
+        const auto start = std::find(AData.begin() + APosition, AData.end(), StartByte);
         APosition = static_cast<std::size_t>(start - AData.begin());
         if (APosition == AData.size())
             return {};
@@ -83,19 +81,14 @@ TBytes TProtocol5::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
             continue;
         }
         const std::size_t available = AData.size() - APosition;
-        const std::size_t frameLength =
-            available >= MinPackageLength ? MinPackageLength + AData[APosition + 4] : 0;
-        if (frameLength == 0 || available < frameLength) {
-            // Not complete yet. When a complete frame already starts further on, this start
-            // byte was line noise and waiting for its announced length would only delay.
-            const std::size_t later = FindCompleteFrame(AData, APosition + 1);
-            if (later == NoFrame)
-                return {};
-            APosition = later;
-            continue;
-        }
+        const TByteSpan rest = AData.subspan(APosition);
+        if (available < MinPackageLength)
+            return {};
+        const std::size_t frameLength = MinPackageLength + rest[4];
+        if (available < frameLength)
+            return {};
 
-        const TByteSpan frame = AData.subspan(APosition, frameLength);
+        const TByteSpan frame = rest.first(frameLength);
         if (!IsPackageCRCValid(frame)) {
             // Line noise can hold a false start byte: look again right after it.
             ++APosition;
@@ -105,29 +98,6 @@ TBytes TProtocol5::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
         return TBytes(frame.begin() + 1, frame.end() - 1);
     }
     return {};
-}
-
-std::size_t TProtocol5::FindCompleteFrame(TByteSpan AData, std::size_t AFrom) {
-    // Positions below FSettledUpTo were found unable to start a frame on an earlier call, so a
-    // byte-by-byte arrival does not rescan the whole pending frame each time.
-    FSettledUpTo = std::max(FSettledUpTo, AFrom);
-    bool settled = true;
-    for (std::size_t at = FSettledUpTo; at + MinPackageLength <= AData.size(); ++at) {
-        if (AData[at] == StartByte) {
-            if (EchoLengthAt(AData, at) != 0)
-                return at;
-            const std::size_t length = MinPackageLength + AData[at + 4];
-            if (at + length > AData.size()) {
-                settled = false;
-                continue;
-            }
-            if (IsPackageCRCValid(AData.subspan(at, length)))
-                return at;
-        }
-        if (settled)
-            FSettledUpTo = at + 1;
-    }
-    return NoFrame;
 }
 
 bool TProtocol5::TryPackageHandle(const TBytes& ARawData) {
@@ -145,12 +115,8 @@ bool TProtocol5::TryPackageHandle(const TBytes& ARawData) {
     }
 
     // What is left is at most the beginning of one frame, starting with its start byte.
-    const auto rest = pending.begin() + static_cast<std::ptrdiff_t>(position);
-    FSettledUpTo = FSettledUpTo > position ? FSettledUpTo - position : 0;
-    if (&pending == &FBuffer)
-        FBuffer.erase(FBuffer.begin(), rest);
-    else
-        FBuffer.assign(rest, pending.end());
+    TBytes rest(pending.begin() + static_cast<std::ptrdiff_t>(position), pending.end());
+    FBuffer = std::move(rest);
     return handled;
 }
 

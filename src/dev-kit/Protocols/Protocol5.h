@@ -30,10 +30,7 @@ private:
     // APosition on and moves APosition past it; the echo of the last request, frames with a wrong
     // CRC and bytes before a start byte are skipped. Returns an empty body when no complete frame
     // is left; APosition then points at the start of the incomplete one, or at the end.
-    TBytes ExtractPackage(TByteSpan AData, std::size_t& APosition);
-    // The position of the first start byte from AFrom on that begins a complete frame which is
-    // our echo or has a valid CRC; size_t(-1) when there is none.
-    std::size_t FindCompleteFrame(TByteSpan AData, std::size_t AFrom);
+    static TBytes ExtractPackage(TByteSpan AData, std::size_t& APosition);
     // The length of the echo of the last request that starts at AAt, or 0 when none does.
     static std::size_t EchoLengthAt(TByteSpan AData, std::size_t AAt);
     static bool IsPackageCRCValid(TByteSpan AFrame);
@@ -43,6 +40,4 @@ private:
     void ExtractErrorCode(const TBytes& AFaultBits);
 
     TBytes FBuffer;
-    // Offset in the pending bytes below which no complete frame can start any more.
-    std::size_t FSettledUpTo = 0;
 };
