@@ -115,26 +115,14 @@ std::size_t TProtocol3::FindCompleteFrame(TByteSpan AData, std::size_t AFrom) {
 }
 
 bool TProtocol3::TryPackageHandle(const TBytes& ARawData) {
-    // With nothing pending the chunk is read where it lies; otherwise it completes the buffer.
-    if (!FBuffer.empty())
-        FBuffer.insert(FBuffer.end(), ARawData.begin(), ARawData.end());
-    const TBytes& pending = FBuffer.empty() ? ARawData : FBuffer;
-
-    bool handled = false;
-    std::size_t position = 0;
-    for (TBytes body = ExtractPackage(pending, position); !body.empty();
-         body = ExtractPackage(pending, position)) {
-        HandleBody(body);
-        handled = true;
-    }
-
-    // What is left is at most the beginning of one frame, starting with its start byte.
-    const auto rest = pending.begin() + static_cast<std::ptrdiff_t>(position);
-    FSettledUpTo = FSettledUpTo > position ? FSettledUpTo - position : 0;
-    if (&pending == &FBuffer)
-        FBuffer.erase(FBuffer.begin(), rest);
-    else
-        FBuffer.assign(rest, pending.end());
+    std::size_t consumed = 0;
+    const bool handled = HandleFrames(
+        FBuffer, ARawData,
+        [this](const TBytes& APending, std::size_t& APosition) {
+            return ExtractPackage(APending, APosition);
+        },
+        [this](const TBytes& ABody) { HandleBody(ABody); }, &consumed);
+    FSettledUpTo = FSettledUpTo > consumed ? FSettledUpTo - consumed : 0;
     return handled;
 }
 

@@ -101,23 +101,8 @@ TBytes TProtocol5::ExtractPackage(TByteSpan AData, std::size_t& APosition) {
 }
 
 bool TProtocol5::TryPackageHandle(const TBytes& ARawData) {
-    // With nothing pending the chunk is read where it lies; otherwise it completes the buffer.
-    if (!FBuffer.empty())
-        FBuffer.insert(FBuffer.end(), ARawData.begin(), ARawData.end());
-    const TBytes& pending = FBuffer.empty() ? ARawData : FBuffer;
-
-    bool handled = false;
-    std::size_t position = 0;
-    for (TBytes body = ExtractPackage(pending, position); !body.empty();
-         body = ExtractPackage(pending, position)) {
-        HandleBody(body);
-        handled = true;
-    }
-
-    // What is left is at most the beginning of one frame, starting with its start byte.
-    TBytes rest(pending.begin() + static_cast<std::ptrdiff_t>(position), pending.end());
-    FBuffer = std::move(rest);
-    return handled;
+    return HandleFrames(FBuffer, ARawData, ExtractPackage,
+                        [this](const TBytes& ABody) { HandleBody(ABody); });
 }
 
 void TProtocol5::HandleBody(const TBytes& ABody) {
