@@ -9,10 +9,6 @@
 
 namespace {
 
-struct CrcProbe : TProtocol {
-    using TProtocol::CalculateCRC16;
-};
-
 // About 1 MB of answers, each preceded by up to AMaxNoise noise bytes of which a third are start
 // bytes. Light noise is a good line; heavy noise keeps the resynchronisation busy.
 struct TStream {
@@ -85,7 +81,7 @@ BENCHMARK(TryPackageHandle)
 void CalculateCRC16(benchmark::State& AState) {
     const TBytes& bytes = Stream(3).Bytes;
     for (auto _ : AState)
-        benchmark::DoNotOptimize(CrcProbe::CalculateCRC16(bytes));
+        benchmark::DoNotOptimize(Crc16Modbus(bytes));
     AState.SetBytesProcessed(static_cast<std::int64_t>(AState.iterations() * bytes.size()));
 }
 BENCHMARK(CalculateCRC16)->Unit(benchmark::kMillisecond);

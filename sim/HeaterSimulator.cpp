@@ -1,30 +1,14 @@
 #include "HeaterSimulator.h"
 
-#include "Protocol.h"
+#include "Protocol3.h"
 
 #include <algorithm>
 
 namespace {
 
-// The CRC of the line protocol, reached without creating a codec (which would forget the
-// program's last request when both run in one process).
-struct TLineCrc : TProtocol {
-    using TProtocol::CalculateCRC16;
-};
-
 constexpr std::uint8_t StartByte = 0xAA;
 constexpr std::uint8_t AnswerStatus = 0x04;
 constexpr std::uint8_t ParameterPacketStatus = 0x02;
-
-TBytes Frame(std::uint8_t AStatus, std::uint16_t ACommand, const TBytes& AData) {
-    TBytes frame{StartByte, AStatus, static_cast<std::uint8_t>(AData.size()),
-                 static_cast<std::uint8_t>(ACommand >> 8), static_cast<std::uint8_t>(ACommand)};
-    frame.insert(frame.end(), AData.begin(), AData.end());
-    const std::uint16_t crc = TLineCrc::CalculateCRC16(frame);
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    frame.push_back(static_cast<std::uint8_t>(crc));
-    return frame;
-}
 
 const TSimProduct& ProductOrDefault(const QString& AKey) {
     const TSimProduct* product = THeaterModel::FindProduct(AKey);
@@ -91,8 +75,7 @@ void THeaterSimulator::Received(const TBytes& AData) {
             break;
         const TBytes frame(FInput.begin() + static_cast<std::ptrdiff_t>(at),
                            FInput.begin() + static_cast<std::ptrdiff_t>(at + length));
-        const TBytes body(frame.begin(), frame.end() - 2);
-        const std::uint16_t crc = TLineCrc::CalculateCRC16(body);
+        const std::uint16_t crc = Crc16Modbus(std::span(frame).first(length - 2));
         if (frame[length - 2] != (crc >> 8) || frame[length - 1] != (crc & 0xFF)) {
             ++at;
             continue;
@@ -157,7 +140,8 @@ void THeaterSimulator::HandleRequest(const TBytes& AFrame) {
 }
 
 void THeaterSimulator::Answer(std::uint16_t ACommand, const TBytes& AData, bool AParameterPacket) {
-    TBytes frame = Frame(AParameterPacket ? ParameterPacketStatus : AnswerStatus, ACommand, AData);
+    TBytes frame = TProtocol3::BuildFrame(AParameterPacket ? ParameterPacketStatus : AnswerStatus,
+                                          ACommand, AData);
     const bool corrupt = Chance(FOptions.CorruptRate);
     if (corrupt) {
         const std::size_t at = 1 + FRandom() % (frame.size() - 1);

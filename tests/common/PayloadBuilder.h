@@ -2,7 +2,6 @@
 
 #include "Protocol.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -55,22 +54,3 @@ private:
 
     TBytes FBytes;
 };
-
-// A whole device frame around AData, checksum included, for any data length; unlike the
-// request builder it leaves the last sent packet alone.
-inline TBytes DeviceFrame(std::uint8_t AStatus, std::uint16_t ACommand, const TBytes& AData) {
-    struct CrcAccess : TProtocol {
-        using TProtocol::CalculateCRC16;
-    };
-    TBytes frame(5 + AData.size());
-    frame[0] = 0xAA;
-    frame[1] = AStatus;
-    frame[2] = static_cast<std::uint8_t>(AData.size());
-    frame[3] = static_cast<std::uint8_t>(ACommand >> 8);
-    frame[4] = static_cast<std::uint8_t>(ACommand);
-    std::copy(AData.begin(), AData.end(), frame.begin() + 5);
-    const std::uint16_t crc = CrcAccess::CalculateCRC16(frame);
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    frame.push_back(static_cast<std::uint8_t>(crc));
-    return frame;
-}

@@ -991,7 +991,9 @@ TEST(LiquidSelection, PicksTheLayoutByNameVersionsAndLength) {
 }
 
 TEST(LiquidSelection, ParameterFramesReachTheExtractorWithTheCodecsNameAndVersions) {
-    const auto versionAnswer = [](const TBytes& AData) { return DeviceFrame(0x03, 0x0006, AData); };
+    const auto versionAnswer = [](const TBytes& AData) {
+        return TProtocol3::BuildFrame(0x03, 0x0006, AData);
+    };
     const struct {
         const char* name;
         std::vector<TBytes> answers;
@@ -1012,7 +1014,8 @@ TEST(LiquidSelection, ParameterFramesReachTheExtractorWithTheCodecsNameAndVersio
             ASSERT_TRUE(codec.TryPackageHandle(answer));
         const TParams before = codec.Params();
 
-        EXPECT_TRUE(codec.TryPackageHandle(DeviceFrame(0x02, 0x0001, c.fixture.payload)));
+        EXPECT_TRUE(
+            codec.TryPackageHandle(TProtocol3::BuildFrame(0x02, 0x0001, c.fixture.payload)));
         c.fixture.check(codec.Params());
         EXPECT_EQ(LayoutThatRan(before, codec.Params()), c.fixture.layout);
     }

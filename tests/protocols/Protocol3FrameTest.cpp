@@ -11,15 +11,7 @@ namespace {
 
 // Builds a device answer; the status byte is whatever the device sent.
 TBytes Answer(std::uint8_t AStatus, std::uint16_t ACommand, const TBytes& AData) {
-    const TBytes saved = TProtocol::LastSendPacket;
-    const std::uint8_t bits[3] = {static_cast<std::uint8_t>(AStatus >> 2 & 1),
-                                  static_cast<std::uint8_t>(AStatus >> 1 & 1),
-                                  static_cast<std::uint8_t>(AStatus & 1)};
-    TBytes frame = TProtocol3::PreparePackage(
-        {bits[0], bits[1], bits[2]},
-        {static_cast<std::uint8_t>(ACommand >> 8), static_cast<std::uint8_t>(ACommand)}, AData);
-    TProtocol::LastSendPacket = saved;
-    return frame;
+    return TProtocol3::BuildFrame(AStatus, ACommand, AData);
 }
 
 TBytes VersionAnswer(const TBytes& AVersion) {
@@ -77,6 +69,25 @@ TEST(PreparePackage, AssertsItsPreconditionsInOrder) {
         EXPECT_EQ(AssertionText(c.status, c.commands, c.data), c.message);
         EXPECT_EQ(TProtocol::LastSendPacket, TBytes{9}) << "nothing is built on failure";
     }
+}
+
+TEST(BuildFrame, BuildsAnyFrameAndLeavesTheLastSentPacketAlone) {
+    TProtocol::LastSendPacket = {9};
+    EXPECT_EQ(ToHex(TProtocol3::BuildFrame(0x03, 0x0004, {})), "AA 03 00 00 04 9F 3D");
+    EXPECT_EQ(ToHex(TProtocol3::BuildFrame(0x04, 0x1234, {0x56})),
+              ToHex(TProtocol3::PreparePackage({1, 0, 0}, {0x12, 0x34}, {0x56})));
+    TProtocol::LastSendPacket = {9};
+
+    // A status byte beyond the three request bits and more data than a request may carry.
+    const TBytes frame = TProtocol3::BuildFrame(0xFF, 0x0001, TBytes(255, 0x11));
+    EXPECT_EQ(frame.size(), 7u + 255u);
+    EXPECT_EQ(frame[1], 0xFF);
+    EXPECT_EQ(frame[2], 255);
+    EXPECT_EQ(TProtocol::LastSendPacket, TBytes{9});
+
+    // The length byte cannot announce more.
+    EXPECT_THROW(TProtocol3::BuildFrame(0x03, 0x0001, TBytes(256)), EAssertionFailed);
+    EXPECT_EQ(TProtocol::LastSendPacket, TBytes{9});
 }
 
 TEST_F(Protocol3Receive, CollectsAFrameDeliveredOneBytePerChunk) {
@@ -160,19 +171,8 @@ TEST_F(Protocol3Receive, OnlyStatus2MakesCommand1AParameterPacket) {
     // A 30QZ whose packets the decoder reads (68 data bytes, more than a request may carry).
     codec.SetProductName("30QZ");
     ASSERT_TRUE(codec.TryPackageHandle(VersionAnswer({22, 1, 4, 9})));
-    TBytes packet = {0xAA, 0x00, 68, 0x00, 0x01};
-    packet.resize(5 + 68, 0x05);
-    struct CrcProbe : TProtocol {
-        using TProtocol::CalculateCRC16;
-    };
-    auto framed = [&](std::uint8_t AStatus) {
-        TBytes frame = packet;
-        frame[1] = AStatus;
-        const std::uint16_t crc = CrcProbe::CalculateCRC16(frame);
-        frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-        frame.push_back(static_cast<std::uint8_t>(crc));
-        return frame;
-    };
+    const TBytes data(68, 0x05);
+    auto framed = [&](std::uint8_t AStatus) { return Answer(AStatus, 0x0001, data); };
 
     const TParams before = codec.Params();
     EXPECT_TRUE(codec.TryPackageHandle(framed(0x03))) << "handled, though not decoded";
@@ -270,16 +270,10 @@ TEST_F(Protocol3Receive, StoresIdentificationAnswers) {
 
 TEST_F(Protocol3Receive, AcceptsAnyDataLengthOnReceive) {
     // Devices may send more than the 50 data bytes a request may carry.
-    TBytes frame = {0xAA, 0x03, 200, 0x09, 0x0B};
-    for (int i = 0; i < 200; ++i)
-        frame.push_back(static_cast<std::uint8_t>(i));
-    struct CrcProbe : TProtocol {
-        using TProtocol::CalculateCRC16;
-    };
-    const std::uint16_t crc = CrcProbe::CalculateCRC16(frame);
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    frame.push_back(static_cast<std::uint8_t>(crc));
-    EXPECT_TRUE(codec.TryPackageHandle(frame));
+    TBytes values(200);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint8_t>(i);
+    EXPECT_TRUE(codec.TryPackageHandle(Answer(0x03, 0x090B, values)));
     EXPECT_EQ(codec.Params().Values.size(), 200u);
 }
 

@@ -14,10 +14,6 @@ namespace {
 
 using P4 = TProtocol4StandartCommands;
 
-struct CrcProbe : TProtocol {
-    using TProtocol::CalculateCRC16;
-};
-
 // A device answer: AA, group, name, set-up byte, address, four value bytes, CRC low byte first.
 TBytes Answer(const char* AName, std::uint8_t ASetup, const TBytes& AValue,
               std::uint8_t APosition = 0) {
@@ -26,7 +22,7 @@ TBytes Answer(const char* AName, std::uint8_t ASetup, const TBytes& AValue,
     frame.push_back(ASetup);
     frame.insert(frame.end(), {APosition, 0, 0});
     frame.insert(frame.end(), AValue.begin(), AValue.end());
-    const std::uint16_t crc = CrcProbe::CalculateCRC16(frame);
+    const std::uint16_t crc = Crc16Modbus(frame);
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
     return frame;

@@ -6,21 +6,17 @@
 
 namespace {
 
-struct CrcProbe : TProtocol {
-    using TProtocol::CalculateCRC16;
-};
-
 TBytes Ascii(const char* AText) {
     return TBytes(AText, AText + std::strlen(AText));
 }
 
 } // namespace
 
-TEST(CalculateCRC16, IsCrc16Modbus) {
-    EXPECT_EQ(CrcProbe::CalculateCRC16({}), 0xFFFF);
-    EXPECT_EQ(CrcProbe::CalculateCRC16(Ascii("123456789")), 0x4B37);
-    EXPECT_EQ(CrcProbe::CalculateCRC16(Hex("AA 00 00 00 01")), 0xD8FD);
-    EXPECT_EQ(CrcProbe::CalculateCRC16(Hex("AA 03 00 00 01")), 0x9CFD);
+TEST(Crc16Modbus, MatchesTheCheckValues) {
+    EXPECT_EQ(Crc16Modbus({}), 0xFFFF);
+    EXPECT_EQ(Crc16Modbus(Ascii("123456789")), 0x4B37);
+    EXPECT_EQ(Crc16Modbus(Hex("AA 00 00 00 01")), 0xD8FD);
+    EXPECT_EQ(Crc16Modbus(Hex("AA 03 00 00 01")), 0x9CFD);
 }
 
 TEST(TProtocol3Creation, StartsWithTheInitialParameters) {

@@ -36,13 +36,17 @@ void TProtocol::InitProtocol() {
     InitParams(FParams);
 }
 
-std::uint16_t TProtocol::CalculateCRC16(const TBytes& AData) {
-    return CalculateCRC16Span(AData);
-}
-
-std::uint16_t TProtocol::CalculateCRC16Span(std::span<const std::uint8_t> AData) {
+std::uint16_t Crc16Modbus(std::span<const std::uint8_t> AData) {
     std::uint16_t crc = 0xFFFF;
     for (const std::uint8_t byte : AData)
         crc = static_cast<std::uint16_t>((crc >> 8) ^ CrcTable[(crc ^ byte) & 0xFF]);
     return crc;
+}
+
+std::uint16_t TProtocol::CalculateCRC16(const TBytes& AData) {
+    return Crc16Modbus(AData);
+}
+
+std::uint16_t TProtocol::CalculateCRC16Span(std::span<const std::uint8_t> AData) {
+    return Crc16Modbus(AData);
 }

@@ -8,6 +8,10 @@
 
 #include <span>
 
+// CRC-16/MODBUS: reflected polynomial 0xA001, initial value 0xFFFF, no final XOR. The checksum of
+// the framed protocols, open to anything that has to check or build their frames.
+std::uint16_t Crc16Modbus(std::span<const std::uint8_t> AData);
+
 // Base of every protocol codec: owns the product name and the decoded parameters by value.
 class TProtocol {
 public:
@@ -61,7 +65,7 @@ protected:
         return handled;
     }
 
-    // CRC-16/MODBUS: reflected polynomial 0xA001, initial value 0xFFFF, no final XOR.
+    // Crc16Modbus, as the codecs call it.
     static std::uint16_t CalculateCRC16(const TBytes& AData);
     // The same over a part of a larger buffer, without copying it.
     static std::uint16_t CalculateCRC16Span(std::span<const std::uint8_t> AData);

@@ -28,18 +28,26 @@ TBytes TProtocol3::PreparePackage(const TBytes& AStatus, const TBytes& ACommands
     Assert(ACommands.size() == 2, "Incorrect commands length");
     Assert(AData.size() <= MaxDataLength, "Incorrect data length");
 
+    LastSendPacket =
+        BuildFrame(static_cast<std::uint8_t>(AStatus[0] << 2 | AStatus[1] << 1 | AStatus[2]),
+                   static_cast<std::uint16_t>(ACommands[0] << 8 | ACommands[1]), AData);
+    return LastSendPacket;
+}
+
+TBytes TProtocol3::BuildFrame(std::uint8_t AStatus, std::uint16_t ACommand, const TBytes& AData) {
+    Assert(AData.size() <= 0xFF, "Incorrect data length");
+
     TBytes frame;
     frame.reserve(MinPackageLength + AData.size());
     frame.push_back(StartByte);
-    frame.push_back(static_cast<std::uint8_t>(AStatus[0] << 2 | AStatus[1] << 1 | AStatus[2]));
+    frame.push_back(AStatus);
     frame.push_back(static_cast<std::uint8_t>(AData.size()));
-    frame.insert(frame.end(), ACommands.begin(), ACommands.end());
+    frame.push_back(static_cast<std::uint8_t>(ACommand >> 8));
+    frame.push_back(static_cast<std::uint8_t>(ACommand & 0xFF));
     frame.insert(frame.end(), AData.begin(), AData.end());
     const std::uint16_t crc = CalculateCRC16(frame);
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-
-    LastSendPacket = frame;
     return frame;
 }
 

@@ -29,8 +29,14 @@ public:
     static constexpr std::size_t MinPackageLength = 7;
     static constexpr std::size_t MaxDataLength = 50;
 
+    // A request frame; AStatus holds the three status bits, high first. Records the frame as
+    // LastSendPacket, so that its echo is recognised.
     static TBytes PreparePackage(const TBytes& AStatus, const TBytes& ACommands,
                                  const TBytes& AData);
+    // Any frame of this protocol, with the status byte as it goes on the line and up to 255 data
+    // bytes (a device may answer with more than a request may carry). Unlike PreparePackage it
+    // leaves LastSendPacket alone: for the other end of the line and for tests.
+    static TBytes BuildFrame(std::uint8_t AStatus, std::uint16_t ACommand, const TBytes& AData);
 
     // Takes one received chunk of any size. Every complete frame it finishes is checked and
     // handled in order; returns true when at least one frame was handled.
