@@ -1,0 +1,189 @@
+#include "StatusCard.h"
+
+#include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int Padding = 12;
+constexpr int IconWidth = 40;
+constexpr int IconGap = 8;
+constexpr int LampSize = 12;
+constexpr int LampGap = 8;
+constexpr int ValueHeight = 40;
+constexpr int ValueGap = 4;
+constexpr qreal CornerRadius = 12;
+constexpr qreal GlowBlurRadius = 12;
+
+QColor ToColor(TAlphaColor AColor) {
+    return QColor::fromRgba(AColor);
+}
+
+QFont PixelFont(const QFont& ABase, int APixelSize, bool ABold) {
+    QFont font(ABase);
+    font.setPixelSize(APixelSize);
+    font.setBold(ABold);
+    return font;
+}
+} // namespace
+
+TStatusCard::TStatusCard(QWidget* AOwner) : QWidget(AOwner) {
+    resize(220, 120);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    FGlowEffect = new QGraphicsDropShadowEffect(this);
+    FGlowEffect->setOffset(0, 0);
+    FGlowEffect->setBlurRadius(GlowBlurRadius);
+    ApplyGlow();
+    setGraphicsEffect(FGlowEffect);
+}
+
+template <typename T> void TStatusCard::Change(T& AField, const T& AValue) {
+    if (AField == AValue)
+        return;
+    AField = AValue;
+    update();
+}
+
+void TStatusCard::SetTitle(const QString& AValue) {
+    Change(FTitle, AValue);
+}
+void TStatusCard::SetValue(const QString& AValue) {
+    Change(FValue, AValue);
+}
+void TStatusCard::SetIcon(const QString& AValue) {
+    Change(FIcon, AValue);
+}
+
+void TStatusCard::SetCardType(TCardType AValue) {
+    FCardType = AValue;
+    switch (AValue) {
+    case TCardType::ctBoolean:
+        Change(FLampVisible, true);
+        Change(FValueFontSize, 14);
+        break;
+    case TCardType::ctNumeric:
+        Change(FLampVisible, false);
+        Change(FValueFontSize, 16);
+        Change(FValueBold, true);
+        break;
+    case TCardType::ctWarning:
+        Change(FLampVisible, false);
+        SetColorScheme(TColorNames::Orange);
+        break;
+    case TCardType::ctError:
+        Change(FLampVisible, false);
+        SetColorScheme(TColorNames::Red);
+        break;
+    case TCardType::ctDefault:
+        Change(FLampVisible, false);
+        SetColorScheme(TColorNames::DodgerBlue);
+        break;
+    }
+}
+
+void TStatusCard::SetStatus(bool AValue) {
+    Change(FLampFill, AValue ? TColorNames::LimeGreen : TColorNames::Grey);
+    Change(FValueColor, AValue ? TColorNames::Green : TColorNames::Grey);
+}
+
+void TStatusCard::UpdateValue(const QString& NewValue, bool NewStatus) {
+    SetValue(NewValue);
+    if (FCardType == TCardType::ctBoolean)
+        SetStatus(NewStatus);
+}
+
+void TStatusCard::SetColorScheme(TAlphaColor BaseColor) {
+    Change(FIconColor, BaseColor);
+    Change(FValueColor, BaseColor);
+    if (FGlowColor == BaseColor && FGlowOpacity == 0.3)
+        return;
+    FGlowColor = BaseColor;
+    FGlowOpacity = 0.3;
+    ApplyGlow();
+}
+
+void TStatusCard::SetNumericValue(const QString& Value, const QString& UnitText) {
+    SetValue(UnitText.isEmpty() ? Value : Value + QLatin1Char(' ') + UnitText);
+}
+
+void TStatusCard::ApplyGlow() {
+    QColor glow = ToColor(FGlowColor);
+    glow.setAlphaF(glow.alphaF() * FGlowOpacity);
+    FGlowEffect->setColor(glow);
+}
+
+void TStatusCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(FCardOpacity);
+
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(ToColor(TColorNames::LightGrey), 1));
+    painter.setBrush(ToColor(TColorNames::White));
+    painter.drawRoundedRect(card, CornerRadius, CornerRadius);
+
+    const QRect inner = rect().adjusted(Padding, Padding, -Padding, -Padding);
+    const QRect icon(inner.left(), inner.top(), IconWidth, inner.height());
+    painter.setFont(PixelFont(font(), 20, false));
+    painter.setPen(ToColor(FIconColor));
+    painter.drawText(icon, Qt::AlignCenter, FIcon);
+
+    int textRight = inner.right();
+    if (FLampVisible) {
+        const QRectF lamp(inner.right() + 1 - LampSize + 0.5,
+                          inner.center().y() + 1 - LampSize / 2.0 + 0.5, LampSize - 1,
+                          LampSize - 1);
+        painter.setPen(QPen(ToColor(TColorNames::DarkGrey), 1));
+        painter.setBrush(ToColor(FLampFill));
+        painter.drawEllipse(lamp);
+        textRight -= LampSize + LampGap;
+    }
+
+    const int textLeft = icon.right() + 1 + IconGap;
+    const QRect value(textLeft, inner.top(), textRight - textLeft + 1, ValueHeight);
+    painter.setFont(PixelFont(font(), FValueFontSize, FValueBold));
+    painter.setPen(ToColor(FValueColor));
+    painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FValue);
+
+    const QRect title(textLeft, value.bottom() + 1 + ValueGap, value.width(),
+                      inner.bottom() - value.bottom() - ValueGap);
+    painter.setFont(PixelFont(font(), 12, false));
+    painter.setPen(ToColor(TColorNames::Grey));
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FTitle);
+}
+
+void TStatusCard::enterEvent(QEnterEvent*) {
+    DoCardMouseEnter();
+}
+void TStatusCard::leaveEvent(QEvent*) {
+    DoCardMouseLeave();
+}
+
+void TStatusCard::mousePressEvent(QMouseEvent* AEvent) {
+    FPressed = AEvent->button() == Qt::LeftButton;
+}
+
+void TStatusCard::mouseReleaseEvent(QMouseEvent* AEvent) {
+    const bool click = FPressed && AEvent->button() == Qt::LeftButton &&
+                       rect().contains(AEvent->position().toPoint());
+    FPressed = false;
+    if (click)
+        DoCardClick();
+}
+
+void TStatusCard::DoCardMouseEnter() {
+    Change(FCardOpacity, 0.8);
+}
+void TStatusCard::DoCardMouseLeave() {
+    Change(FCardOpacity, 1.0);
+}
+
+void TStatusCard::DoCardClick() {
+    if (OnCardClick)
+        OnCardClick(this);
+    emit clicked(this);
+}
