@@ -30,6 +30,28 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString FileTimeFormat = QStringLiteral("HH-mm-ss");
 const QString TextStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// A file operation that failed: the message names the file and ends with the system's own words
+// for the failure, which a failed save hands on to the user.
+class EFileOperationFailed : public ELogFileError {
+public:
+    EFileOperationFailed(const std::string& AWhat, const QString& AReason)
+        : ELogFileError(AWhat + ": " + AReason.toStdString()), FReason(AReason) {}
+
+    const QString& Reason() const { return FReason; }
+
+private:
+    QString FReason;
+};
+
+// What a failed save tells the user: the system's words where a file operation failed, otherwise
+// the whole message.
+QString FailureText(const std::exception& AError) {
+    const auto* failed = dynamic_cast<const EFileOperationFailed*>(&AError);
+    if (failed && !failed->Reason().isEmpty())
+        return failed->Reason();
+    return QString::fromStdString(AError.what());
+}
+
 QString& AppPathOverride() {
     static QString folder;
     return folder;
@@ -88,21 +110,34 @@ QByteArray EncodeLine(const QString& ALine) {
     return bytes + LineEnd;
 }
 
+// Writes every byte of ABytes to an unbuffered file. The system may take only a part of a write,
+// which comes back without a reason, so the rest is offered again until it is taken or refused
+// outright, with the reason (a full disk, a file too large).
+bool WriteAll(QFileDevice& AFile, const QByteArray& ABytes) {
+    for (qsizetype done = 0; done < ABytes.size();) {
+        const qint64 written = AFile.write(ABytes.constData() + done, ABytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 // Writes the whole file through a temporary file in the same folder that replaces the target
-// only once every byte is on disk, so a failure never leaves a partial file behind. The flush is
-// checked before the commit because a commit does not notice that its own flush failed.
+// only once every byte is on disk, so a failure never leaves a partial file behind. Unbuffered,
+// so that the write that fails is the one that says why. The flush is checked before the commit
+// because a commit does not notice that its own flush failed.
 void WriteWholeFile(const QString& AFileName, const QStringList& ALines) {
     QByteArray content = ByteOrderMark;
     for (const QString& line : ALines)
         content += EncodeLine(line);
     QSaveFile file(AFileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
-        file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, content) &&
+        file.flush() && file.commit())
         return;
     const QString reason = file.errorString();
     file.cancelWriting();
-    throw ELogFileError("Cannot write file " + AFileName.toStdString() + ": " +
-                        reason.toStdString());
+    throw EFileOperationFailed("Cannot write file " + AFileName.toStdString(), reason);
 }
 
 // Lines as a text list reads them: CR, LF or CR LF end a line; the last end adds no line.
@@ -125,10 +160,12 @@ QStringList SplitLines(const QString& AText) {
 QStringList ReadUtf8Lines(const QString& AFileName) {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ELogFileError("Cannot read file " + AFileName.toStdString());
+        throw EFileOperationFailed("Cannot read file " + AFileName.toStdString(),
+                                   file.errorString());
     QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ELogFileError("Cannot read file " + AFileName.toStdString());
+        throw EFileOperationFailed("Cannot read file " + AFileName.toStdString(),
+                                   file.errorString());
     if (content.startsWith(ByteOrderMark))
         content.remove(0, ByteOrderMark.size());
     return SplitLines(QString::fromUtf8(content));
@@ -295,12 +332,11 @@ void TLogging::EmitLine(const QString& ALine) {
     // behind to come out later. A line cut short is cut off again, so the file holds whole lines.
     const QByteArray bytes = EncodeLine(ALine);
     const qint64 sizeBefore = FLogWriter->size();
-    if (FLogWriter->write(bytes) == bytes.size())
+    if (WriteAll(*FLogWriter, bytes))
         return;
     const QString reason = FLogWriter->errorString();
     FLogWriter->resize(sizeBefore);
-    throw ELogFileError("Cannot write the log file " + FLogFilePath.toStdString() + ": " +
-                        reason.toStdString());
+    throw EFileOperationFailed("Cannot write the log file " + FLogFilePath.toStdString(), reason);
 }
 
 bool TLogging::HasUnwrittenLines() const {
@@ -331,8 +367,8 @@ void TLogging::OpenLogFile(const QString& AFileName, const QStringList& AFirstLi
     WriteWholeFile(AFileName, AFirstLines);
     auto writer = std::make_unique<QFile>(AFileName);
     if (!writer->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw ELogFileError("Cannot open the log file " + AFileName.toStdString() + ": " +
-                            writer->errorString().toStdString());
+        throw EFileOperationFailed("Cannot open the log file " + AFileName.toStdString(),
+                                   writer->errorString());
     FLogWriter = std::move(writer);
     FLogFilePath = AFileName;
 }
@@ -469,7 +505,13 @@ QString TLogging::LogFolder() const {
     return GetDefaultAppPath();
 }
 
+bool TLogging::SaveFailed(const QString& AReason) {
+    FLastSaveError = AReason;
+    return false;
+}
+
 bool TLogging::SaveToFile(const QString& AFilePath) {
+    FLastSaveError.clear();
     if (FLogMode == TLogMode::lmFile)
         return true;
     if (!FMemoryLog || FMemoryLog->isEmpty())
@@ -486,8 +528,8 @@ bool TLogging::SaveToFile(const QString& AFilePath) {
     try {
         EnsureDirectory(ExtractFilePath(target));
         WriteWholeFile(target, lines);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& error) {
+        return SaveFailed(FailureText(error));
     }
     const QString folder = ExtractFilePath(target);
     if (FRememberLastPath && folder != GetDefaultAppPath()) {
@@ -500,6 +542,7 @@ bool TLogging::SaveToFile(const QString& AFilePath) {
 
 // A file log is on disk already, so there is nothing to ask.
 bool TLogging::SaveAsking(bool AskForPath) {
+    FLastSaveError.clear();
     if (!AskForPath || FLogMode == TLogMode::lmFile)
         return SaveToFile(QString());
     if (RememberedFolderExists())
@@ -507,8 +550,8 @@ bool TLogging::SaveAsking(bool AskForPath) {
     try {
         if (!ChooseSaveLocation(LogLocationTitle, true))
             return false;
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& error) {
+        return SaveFailed(FailureText(error));
     }
     return SaveToFile(FCustomPath + FFileName);
 }
@@ -537,6 +580,7 @@ bool TLogging::SaveIntermediate(const QString& AIntermediateName) {
 }
 
 bool TLogging::SaveIntermediate(const QString& AIntermediateName, const QString& AComment) {
+    FLastSaveError.clear();
     const QDateTime now = QDateTime::currentDateTime();
     QString name = AIntermediateName;
     if (name.isEmpty()) {
@@ -550,7 +594,7 @@ bool TLogging::SaveIntermediate(const QString& AIntermediateName, const QString&
     const QString target = folder + name;
     // A snapshot never replaces the file that a file log is writing.
     if (FLogMode == TLogMode::lmFile && SameFile(target, FLogFilePath))
-        return false;
+        return SaveFailed("Cannot save a snapshot over the log file " + FLogFilePath);
 
     QStringList lines;
     if (!FComment.isEmpty())
@@ -565,8 +609,8 @@ bool TLogging::SaveIntermediate(const QString& AIntermediateName, const QString&
         lines += IntermediateBody();
         EnsureDirectory(folder);
         WriteWholeFile(target, lines);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& error) {
+        return SaveFailed(FailureText(error));
     }
     return true;
 }
@@ -583,7 +627,8 @@ QStringList TLogging::IntermediateBody() const {
         return lines;
     }
     if (FLogWriter && !FLogWriter->flush())
-        throw ELogFileError("Cannot flush the log file " + FLogFilePath.toStdString());
+        throw EFileOperationFailed("Cannot flush the log file " + FLogFilePath.toStdString(),
+                                   FLogWriter->errorString());
     if (FLogFilePath.isEmpty() || !QFileInfo::exists(FLogFilePath))
         return {QStringLiteral("// Основной файл еще не создан или недоступен")};
     lines += ReadUtf8Lines(FLogFilePath);
@@ -596,6 +641,7 @@ QStringList TLogging::IntermediateBody() const {
 }
 
 bool TLogging::SaveIntermediateDialog(const QString& ADefaultName) {
+    FLastSaveError.clear();
     if (ADefaultName.isEmpty())
         ++FIntermediateCounter;
     const QString proposedName =
@@ -607,8 +653,8 @@ bool TLogging::SaveIntermediateDialog(const QString& ADefaultName) {
     std::optional<QString> chosen;
     try {
         chosen = PickLocation(IntermediateLocationTitle, proposedName);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& error) {
+        return SaveFailed(FailureText(error));
     }
     if (!chosen)
         return false;
@@ -622,10 +668,11 @@ bool TLogging::SaveIntermediateDialog(const QString& ADefaultName) {
 }
 
 bool TLogging::SelectSavePath() {
+    FLastSaveError.clear();
     try {
         return PickLocation(FolderLocationTitle, FFileName).has_value();
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& error) {
+        return SaveFailed(FailureText(error));
     }
 }
 

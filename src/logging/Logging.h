@@ -94,7 +94,8 @@ public:
     static QString GetDefaultAppPath();
 
     // Every save returns true when the log was saved or there was nothing to save, false when
-    // the user cancelled or writing failed; a failed save leaves any earlier file intact.
+    // the user cancelled or writing failed; a failed save leaves any earlier file intact and
+    // LastSaveError tells why.
     bool SaveToFile(const QString& AFilePath);
     // Only a real bool selects this form, so that a string literal never means "ask".
     template <std::same_as<bool> TBool> bool SaveToFile(TBool AskForPath) {
@@ -108,6 +109,11 @@ public:
     bool SaveIntermediate(const QString& AIntermediateName, const QString& AComment);
     bool SaveIntermediateDialog(const QString& ADefaultName);
     bool SelectSavePath();
+    // Why the last save or folder choice failed: the system's own words where a file could not
+    // be written, read or flushed ("No space left on device"), otherwise what could not be done
+    // ("Cannot create folder …"). Empty after one that went through, found nothing to save, or
+    // was cancelled by the user: a false result with no text is a cancel.
+    QString LastSaveError() const { return FLastSaveError; }
     // Raises ELogFileError when the folder cannot be made; the log is then unchanged.
     void SetSavePath(const QString& APath);
 
@@ -149,6 +155,8 @@ private:
     QString AskComment(const QString& ADefault) const;
 
     bool SaveAsking(bool AskForPath);
+    // Keeps AReason as the last save's failure and returns false.
+    bool SaveFailed(const QString& AReason);
     bool RememberedFolderExists() const;
     QString LogFolder() const;
     QStringList IntermediateBody() const;
@@ -176,4 +184,5 @@ private:
     bool FRememberLastPath{true};
     QString FLastUsedPath;
     std::int32_t FIntermediateCounter{0};
+    QString FLastSaveError;
 };

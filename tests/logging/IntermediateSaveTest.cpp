@@ -1,5 +1,7 @@
 #include "LogFixture.h"
 
+#include <QSaveFile>
+
 using testing::Contains;
 using testing::ElementsAre;
 
@@ -159,6 +161,7 @@ TEST_F(IntermediateSaveTest, SnapshotNeverReplacesTheLiveLogFile) {
     const QString path = ProgramFolder() + log->FileName();
 
     EXPECT_FALSE(log->SaveIntermediate(log->FileName()));
+    EXPECT_EQ(log->LastSaveError(), "Cannot save a snapshot over the log file " + path);
     log->WriteParameters({1});
     EXPECT_EQ(FileBytes(path), LogBytes({Title, "", "x", "1"}));
 }
@@ -180,10 +183,15 @@ TEST_F(IntermediateSaveTest, SnapshotThatCannotBeWrittenFails) {
     WriteFile(PathIn("plain.txt"), "a file, not a folder");
     const auto log = TLogging::CreateMemoryOnly(1, 2);
     ASSERT_TRUE(QDir().mkpath(ProgramFolder() + "taken.txt"));
+    QSaveFile ontoAFolder(ProgramFolder() + "taken.txt");
+    ASSERT_FALSE(ontoAFolder.open(QIODevice::WriteOnly));
     EXPECT_FALSE(log->SaveIntermediate("taken.txt"));
+    EXPECT_EQ(log->LastSaveError(), ontoAFolder.errorString());
+    EXPECT_FALSE(log->LastSaveError().isEmpty());
 
     TLogging::SetDefaultAppPathForTests(PathIn("plain.txt/program"));
     EXPECT_FALSE(log->SaveIntermediate("snap.txt"));
+    EXPECT_EQ(log->LastSaveError(), "Cannot create folder " + PathIn("plain.txt/program/"));
     EXPECT_EQ(FilesBelow(PathIn("")), QStringList({"plain.txt"}));
     EXPECT_EQ(*log->MemoryLog(), QStringList({Title, ""}));
 }

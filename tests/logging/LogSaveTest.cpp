@@ -1,5 +1,7 @@
 #include "LogFixture.h"
 
+#include <QSaveFile>
+
 #include <functional>
 
 using testing::ElementsAre;
@@ -120,18 +122,68 @@ TEST_F(LogSaveTest, OnlyASaveOutsideTheProgramFolderMovesTheRememberedFolder) {
 TEST_F(LogSaveTest, TargetThatCannotBeWrittenFailsAndKeepsEverything) {
     WriteFile(PathIn("plain.txt"), "a file, not a folder");
     ASSERT_TRUE(QDir().mkpath(PathIn("taken/by a folder.txt")));
-    const QString targets[] = {PathIn("plain.txt/log.txt"), PathIn("plain.txt/sub/"),
-                               PathIn("taken/by a folder.txt")};
-    for (const QString& target : targets) {
-        SCOPED_TRACE(target.toStdString());
+    QSaveFile ontoAFolder(PathIn("taken/by a folder.txt"));
+    ASSERT_FALSE(ontoAFolder.open(QIODevice::WriteOnly));
+    ASSERT_FALSE(ontoAFolder.errorString().isEmpty());
+    struct Case {
+        QString target;
+        QString reason;
+    };
+    const Case cases[] = {
+        {PathIn("plain.txt/log.txt"), "Cannot create folder " + PathIn("plain.txt/")},
+        {PathIn("plain.txt/sub/"), "Cannot create folder " + PathIn("plain.txt/sub/")},
+        {PathIn("taken/by a folder.txt"), ontoAFolder.errorString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
         const auto log = SampleLog();
         const QStringList filesBefore = FilesBelow(PathIn(""));
-        EXPECT_FALSE(log->SaveToFile(target));
+        EXPECT_FALSE(log->SaveToFile(c.target));
+        EXPECT_EQ(log->LastSaveError(), c.reason);
         EXPECT_FALSE(log->IsSaved());
         EXPECT_EQ(*log->MemoryLog(), SampleLines().mid(1));
         EXPECT_EQ(log->LastUsedPath(), "");
         EXPECT_EQ(FilesBelow(PathIn("")), filesBefore);
         EXPECT_EQ(FileBytes(PathIn("plain.txt")), "a file, not a folder");
+    }
+}
+
+// A false result with a text is a failure, without one a cancel; a save that goes through
+// forgets the failure before it.
+TEST_F(LogSaveTest, AskingSavesTellAFailureFromACancel) {
+    WriteFile(PathIn("plain.txt"), "a file, not a folder");
+    const QString blocked = PathIn("plain.txt/sub/");
+    struct Case {
+        const char* name;
+        std::function<bool(TLogging&)> save;
+    };
+    const Case cases[] = {
+        {"save with the dialog", [](TLogging& log) { return log.SaveWithDialog(); }},
+        {"save with a comment", [](TLogging& log) { return log.SaveWithDialogAndComment(); }},
+        {"snapshot with the dialog",
+         [](TLogging& log) { return log.SaveIntermediateDialog(QString()); }},
+        {"folder choice", [](TLogging& log) { return log.SelectSavePath(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A save that goes through remembers its folder; every case starts without one.
+        QFile::remove(SettingsFile());
+        const auto log = SampleLog();
+
+        ScriptLocation(blocked + "log.txt");
+        EXPECT_FALSE(c.save(*log));
+        EXPECT_EQ(log->LastSaveError(), "Cannot create folder " + blocked);
+
+        ScriptLocation(std::nullopt);
+        EXPECT_FALSE(c.save(*log));
+        EXPECT_EQ(log->LastSaveError(), "");
+
+        ScriptLocation(blocked + "log.txt");
+        EXPECT_FALSE(c.save(*log));
+        ScriptLocation(PathIn("chosen/log.txt"));
+        EXPECT_TRUE(c.save(*log));
+        EXPECT_EQ(log->LastSaveError(), "");
+        ASSERT_TRUE(QDir(PathIn("chosen")).removeRecursively());
     }
 }
 

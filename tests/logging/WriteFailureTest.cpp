@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "LogFixture.h"
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -26,17 +27,36 @@ protected:
 };
 
 TEST_F(WriteFailureTest, SaveThatFailsMidWriteKeepsTheEarlierFile) {
+    // The words of the system for a write past the limit, as every file operation reports them.
+    const QString tooLarge = qt_error_string(EFBIG);
+    ASSERT_FALSE(tooLarge.isEmpty());
     struct Case {
         const char* name;
         std::function<QString(const TLogging&)> target;
         // Runs the save and tells whether it reported success.
         std::function<bool(TLogging&)> save;
+        // What the log tells about the failure afterwards.
+        QString reason;
     };
     const Case cases[] = {
         {"save to a path", [this](const TLogging&) { return PathIn("logs/log.txt"); },
-         [this](TLogging& log) { return log.SaveToFile(PathIn("logs/log.txt")); }},
+         [this](TLogging& log) { return log.SaveToFile(PathIn("logs/log.txt")); }, tooLarge},
+        {"save with the dialog", [this](const TLogging&) { return PathIn("logs/asked.txt"); },
+         [this](TLogging& log) {
+             ScriptLocation(PathIn("logs/asked.txt"));
+             return log.SaveWithDialog();
+         },
+         tooLarge},
         {"intermediate save", [this](const TLogging&) { return ProgramFolder() + "snap.txt"; },
-         [](TLogging& log) { return log.SaveIntermediate("snap.txt", "промежуточный"); }},
+         [](TLogging& log) { return log.SaveIntermediate("snap.txt", "промежуточный"); }, tooLarge},
+        {"intermediate save with the dialog",
+         [this](const TLogging&) { return PathIn("logs/asked snap.txt"); },
+         [this](TLogging& log) {
+             ScriptLocation(PathIn("logs/asked snap.txt"));
+             return log.SaveIntermediateDialog(QString());
+         },
+         tooLarge},
+        // Not a save: it raises, and leaves the saves' account alone.
         {"file log begun from memory",
          [this](const TLogging& log) { return ProgramFolder() + log.FileName(); },
          [](TLogging& log) {
@@ -46,7 +66,8 @@ TEST_F(WriteFailureTest, SaveThatFailsMidWriteKeepsTheEarlierFile) {
              } catch (const ELogFileError&) {
                  return false;
              }
-         }},
+         },
+         QString()},
     };
     MakeFolder("logs");
     for (const Case& c : cases) {
@@ -70,6 +91,7 @@ TEST_F(WriteFailureTest, SaveThatFailsMidWriteKeepsTheEarlierFile) {
 
         ASSERT_TRUE(limited);
         EXPECT_FALSE(saved);
+        EXPECT_EQ(log->LastSaveError(), c.reason);
         EXPECT_EQ(FileBytes(target), EarlierFile);
         EXPECT_EQ(FilesBelow(folder), filesBefore);
         EXPECT_EQ(log->LogMode(), TLogMode::lmMemory);
@@ -79,6 +101,7 @@ TEST_F(WriteFailureTest, SaveThatFailsMidWriteKeepsTheEarlierFile) {
 
         // Without the limit the same save goes through, so the limit alone made it fail.
         EXPECT_TRUE(c.save(*log));
+        EXPECT_EQ(log->LastSaveError(), "");
         EXPECT_GT(FileBytes(target).size(), qsizetype(SmallLimit));
         ASSERT_TRUE(QFile::remove(target));
     }
@@ -134,19 +157,19 @@ TEST_F(WriteFailureTest, LineThatFailsToWriteIsWrittenLaterOnceAndInOrder) {
         const QByteArray written = LogBytes(c.attempted.mid(0, c.written)).mid(3);
 
         bool limited = false;
-        bool raised = false;
+        QString raised;
         {
             const TFileSizeLimit limit(before.size() + written.size() + 1);
             limited = limit.Active();
             try {
                 c.failing(*log);
-            } catch (const ELogFileError&) {
-                raised = true;
+            } catch (const ELogFileError& error) {
+                raised = QString::fromStdString(error.what());
             }
         }
 
         ASSERT_TRUE(limited);
-        EXPECT_TRUE(raised);
+        EXPECT_EQ(raised, "Cannot write the log file " + path + ": " + qt_error_string(EFBIG));
         EXPECT_EQ(FileBytes(path), before + written);
         c.later(*log);
         log.reset();
