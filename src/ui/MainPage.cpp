@@ -1,0 +1,650 @@
+#include "MainPage.h"
+
+#include "ErrorCodesDevice.h"
+#include "MainForm.h"
+#include "Protocol3.Status.h"
+#include "Utilities.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+constexpr int CardWidth = 220;
+constexpr int CardHeight = 100;
+constexpr int CardPitchX = 228;
+constexpr int CardPitchY = 108;
+constexpr int CardGap = 8;
+constexpr int MaxCardColumns = 6;
+constexpr int ViewPadding = 10;
+constexpr int ButtonBarHeight = 50;
+constexpr int ButtonBottomMargin = 4;              // shadow softness × 2 + distance, rounded
+constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;    // slate blue
+constexpr TAlphaColor ClearTableTint = 0xFF87CEFA; // light sky blue
+constexpr TAlphaColor InfoTextColor = 0xFF00008B;  // navy
+
+// Positions of the tiles in the catalogue; the live display writes them by position.
+enum TCardIndex {
+    ciProduct,
+    ciVersion,
+    ciSerialNumber,
+    ciOperatingState,
+    ciStage,
+    ciMode,
+    ciWorkTime,
+    ciModeTime,
+    ciStartKey,
+    ciPumpKey,
+    ciEconomyKey,
+    ciAdditionalHeatingKey,
+    ciFanSetPoint,
+    ciFanSpeed,
+    ciIgnitionUnit,
+    ciFuelValve,
+    ciPump,
+    ciHeatingElement,
+    ciFlameIndicator,
+    ciLiquidTemperature,
+    ciOverheatTemperature,
+    ciPlateTemperature,
+    ciVoltage,
+    ciFlame,
+    ciFaults,
+    ciCount
+};
+
+const QString On = QStringLiteral("ВКЛ");
+const QString Off = QStringLiteral("ВЫКЛ");
+
+QString ColorName(TAlphaColor AColor) {
+    return QColor::fromRgba(AColor).name(QColor::HexArgb);
+}
+
+// The flat look of the button bar: no background of its own, a bold caption.
+void StyleButton(QPushButton* AButton, int APixelSize, TAlphaColor ACaptionColor,
+                 TAlphaColor AHoverTint = TColorNames::LightGrey) {
+    QColor hover = QColor::fromRgba(AHoverTint);
+    hover.setAlphaF(0.35);
+    AButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
+                       " font-size: %2px; font-weight: bold; }"
+                       "QPushButton:hover { background: %3; border-radius: 6px; }"
+                       "QPushButton:disabled { color: %4; }")
+            .arg(ColorName(ACaptionColor))
+            .arg(APixelSize)
+            .arg(hover.name(QColor::HexArgb), ColorName(TColorNames::LightGrey)));
+}
+
+void AddShadow(QPushButton* AButton) {
+    auto* shadow = new QGraphicsDropShadowEffect(AButton);
+    QColor color = QColor::fromRgba(ShadowColor);
+    color.setAlphaF(0.5);
+    shadow->setColor(color);
+    shadow->setOffset(0, 3);
+    shadow->setBlurRadius(6);
+    AButton->setGraphicsEffect(shadow);
+}
+
+QString OnOff(bool AOn) {
+    return AOn ? On : Off;
+}
+
+QString SerialNumberText(const TParams& AParams) {
+    return QString::number(AParams.AssemblyDevice) + QLatin1Char('.') +
+           QString::number(AParams.IdDevice);
+}
+} // namespace
+
+TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : QWidget(AOwner) {
+    Q_UNUSED(Port);
+    Q_UNUSED(Rate);
+    setObjectName(QStringLiteral("MainPage"));
+
+    FMainLayout = new QWidget(this);
+    FMainLayout->setObjectName(QStringLiteral("FMainLayout"));
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(FMainLayout);
+    auto* mainLayout = new QVBoxLayout(FMainLayout);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    CreateTopButtons();
+
+    FScrollBox = new QScrollArea(FMainLayout);
+    FScrollBox->setObjectName(QStringLiteral("FScrollBox"));
+    FScrollBox->setFrameShape(QFrame::NoFrame);
+    FScrollBox->setWidgetResizable(false);
+    FScrollBox->installEventFilter(this);
+    mainLayout->addWidget(FScrollBox, 1);
+    FScrollContent = new QWidget;
+    FScrollBox->setWidget(FScrollContent);
+
+    FGridLayout = new QWidget(FScrollContent);
+    FGridLayout->setObjectName(QStringLiteral("FGridLayout"));
+    FGridLayout->hide();
+
+    FTableLayout = new QWidget(FScrollContent);
+    FTableLayout->setObjectName(QStringLiteral("FTableLayout"));
+    auto* tableLayout = new QVBoxLayout(FTableLayout);
+    tableLayout->setContentsMargins(ViewPadding, ViewPadding, ViewPadding, ViewPadding);
+    FTableLayout->hide();
+
+    CreateInfoPanel();
+
+    FTableGrid = new QTableView(FTableLayout);
+    FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
+    tableLayout->addWidget(FTableGrid);
+
+    RegisterProductCards();
+    FSaveLogsTimer.setInterval(1000);
+    UpdateDisplayMode();
+    BuildCards();
+    UpdateInfoPanel();
+}
+
+TMainPage::~TMainPage() {
+    FSaveLogsTimer.stop();
+    try {
+        FLog.reset();
+    } catch (...) {
+    }
+    try {
+        Repository.reset();
+    } catch (...) {
+    }
+}
+
+void TMainPage::CreateTopButtons() {
+    FTopButtonsContainer = new QWidget(FMainLayout);
+    FTopButtonsContainer->setObjectName(QStringLiteral("FTopButtonsContainer"));
+    FTopButtonsContainer->setFixedHeight(ButtonBarHeight);
+    auto* barMargins = new QWidget(FMainLayout);
+    // The bar may be narrower than its buttons, as the tiles below may be.
+    barMargins->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* barOuter = new QVBoxLayout(barMargins);
+    barOuter->setContentsMargins(10, 10, 10, 0);
+    barOuter->addWidget(FTopButtonsContainer);
+    static_cast<QVBoxLayout*>(FMainLayout->layout())->addWidget(barMargins);
+
+    auto* bar = new QHBoxLayout(FTopButtonsContainer);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+
+    CreateSaveButtons();
+    bar->addWidget(FSaveButtonsLayout);
+
+    FClearTableButton = CreateCommandButton(
+        FTopButtonsContainer, QStringLiteral("🧹 Очистить таблицу"), 160, nullptr);
+    StyleButton(FClearTableButton, 14, TColorNames::DarkGrey, ClearTableTint);
+    FStartStopDataExchangerButton = CreateCommandButton(
+        FTopButtonsContainer, QStringLiteral("⏹ Остановить обмен данными"),
+        200, &TMainPage::DataExchangeClick);
+    FStartStopButton =
+        CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп изделия"), 160,
+                            &TMainPage::ControlButtonClick);
+    FStartStopWaterPumpButton =
+        CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп помпы"), 160,
+                            &TMainPage::ControlButtonClick);
+    FRemoveLockButton =
+        CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Снять блокировку"), 160,
+                            &TMainPage::ControlButtonClick);
+
+    const std::pair<QPushButton*, const char*> named[] = {
+        {FClearTableButton, "FClearTableButton"},
+        {FStartStopDataExchangerButton, "FStartStopDataExchangerButton"},
+        {FStartStopButton, "FStartStopButton"},
+        {FStartStopWaterPumpButton, "FStartStopWaterPumpButton"},
+        {FRemoveLockButton, "FRemoveLockButton"}};
+    for (const auto& [button, name] : named) {
+        button->setObjectName(QLatin1String(name));
+        button->hide();
+        bar->addSpacing(10);
+        bar->addWidget(button);
+    }
+    FClearTableButton->setProperty("Tag", 5);
+    FStartStopDataExchangerButton->setProperty("Tag", 3);
+    FStartStopButton->setProperty("Tag", 0);
+    FStartStopWaterPumpButton->setProperty("Tag", 1);
+    FRemoveLockButton->setProperty("Tag", 2);
+    bar->addStretch(1);
+}
+
+void TMainPage::CreateSaveButtons() {
+    FSaveButtonsLayout = new QWidget(FTopButtonsContainer);
+    FSaveButtonsLayout->setObjectName(QStringLiteral("FSaveButtonsLayout"));
+    FSaveButtonsLayout->setFixedWidth(90);
+    auto* layout = new QHBoxLayout(FSaveButtonsLayout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FSaveButton = new QPushButton(QStringLiteral("💾"), FSaveButtonsLayout);
+    FSaveButton->setObjectName(QStringLiteral("FSaveButton"));
+    FSaveButton->setToolTip(QStringLiteral("Сохранить лог"));
+    FSaveAsButton = new QPushButton(QStringLiteral("📁"), FSaveButtonsLayout);
+    FSaveAsButton->setObjectName(QStringLiteral("FSaveAsButton"));
+    FSaveAsButton->setToolTip(QStringLiteral("Сохранить лог с выбором пути и комментария"));
+    for (QPushButton* button : {FSaveButton, FSaveAsButton}) {
+        button->setFixedSize(40, ButtonBarHeight - ButtonBottomMargin);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        StyleButton(button, 20, TColorNames::DarkGrey);
+        AddShadow(button);
+        button->setEnabled(false);
+        button->hide();
+    }
+    layout->addWidget(FSaveButton, 0, Qt::AlignTop);
+    layout->addSpacing(10);
+    layout->addWidget(FSaveAsButton, 0, Qt::AlignTop);
+    layout->addStretch(1);
+}
+
+QPushButton* TMainPage::CreateCommandButton(QWidget* AParent, const QString& ACaption, int AWidth,
+                                            void (TMainPage::*AClick)()) {
+    auto* button = new QPushButton(ACaption, AParent);
+    button->setFixedSize(AWidth, ButtonBarHeight - ButtonBottomMargin);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    StyleButton(button, 14, TColorNames::DarkGrey);
+    AddShadow(button);
+    if (AClick)
+        connect(button, &QPushButton::clicked, this, AClick);
+    return button;
+}
+
+void TMainPage::CreateInfoPanel() {
+    IMainForm* form = MainForm();
+    QWidget* sidebar = form ? form->SidebarBackground() : nullptr;
+    if (!sidebar)
+        return;
+
+    FInfoPanel = new QWidget(sidebar);
+    FInfoPanel->setObjectName(QStringLiteral("FInfoPanel"));
+    FInfoPanel->setFixedHeight(160);
+    FInfoPanel->hide();
+    auto* background = new QLabel(FInfoPanel);
+    background->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 5px;")
+                                  .arg(ColorName(TColorNames::LightGrey)));
+    auto* backgroundLayout = new QVBoxLayout(FInfoPanel);
+    backgroundLayout->setContentsMargins(0, 0, 0, 0);
+    backgroundLayout->addWidget(background);
+    auto* inner = new QVBoxLayout(background);
+    inner->setContentsMargins(10, 5, 10, 5);
+    inner->setSpacing(0);
+
+    const auto makeLabel = [&](QLabel*& ALabel, const char* AName, const QString& AText,
+                               int AHeight, int APixelSize, bool ABold) {
+        ALabel = new QLabel(AText, background);
+        ALabel->setObjectName(QLatin1String(AName));
+        ALabel->setFixedHeight(AHeight);
+        ALabel->setWordWrap(true);
+        ALabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ALabel->setStyleSheet(
+            QStringLiteral("background: transparent; color: %1; font-size: %2px; %3")
+                .arg(ColorName(InfoTextColor))
+                .arg(APixelSize)
+                .arg(ABold ? QStringLiteral("font-weight: bold;") : QString()));
+    };
+    makeLabel(FSerialNumberLabel, "FSerialNumberLabel", QStringLiteral("Серийный номер: "), 50, 12,
+              false);
+    makeLabel(FDateVersionLabel, "FDateVersionLabel", QStringLiteral("Дата ввода ПО: "), 50, 12,
+              false);
+    makeLabel(FVersionLabel, "FVersionLabel", QStringLiteral("Версия ПО: "), 25, 12, false);
+    makeLabel(FProductNameLabel, "FProductNameLabel", QStringLiteral("Изделие: "), 25, 14, true);
+    // Stacked from the top in the reverse of their creation, the newest above.
+    for (QLabel* label : {FProductNameLabel, FVersionLabel, FDateVersionLabel, FSerialNumberLabel})
+        inner->addWidget(label);
+    inner->addStretch(1);
+
+    if (auto* column = qobject_cast<QBoxLayout*>(sidebar->layout())) {
+        column->addWidget(FInfoPanel);
+        column->addSpacing(10);
+    } else {
+        FInfoPanel->setGeometry(0, sidebar->height() - 170, sidebar->width(), 160);
+    }
+}
+
+void TMainPage::RegisterProductCards() {
+    struct TEntry {
+        const char* Title;
+        const char* Icon;
+        TCardType Kind;
+        const char* Default;
+        const char* Unit;
+        const char* Group;
+    };
+    using enum TCardType;
+    static const TEntry entries[ciCount] = {
+        {"Изделие", "\u2699\uFE0F", ctDefault, "", "", ""},
+        {"Версия ПО", "\u2699\uFE0F", ctDefault, "", "", ""},
+        {"Серийный номер", "\u2699\uFE0F", ctDefault, "", "", ""},
+        {"Режим работы", "\u2699\uFE0F", ctDefault, "", "", ""},
+        {"Стадия", "🌡", ctNumeric, "0", "", ""},
+        {"Режим", "🌡", ctNumeric, "0", "", ""},
+        {"Вр. работы", "🌡", ctNumeric, "0", "с", ""},
+        {"Вр. на режиме", "🌡", ctNumeric, "0", "с", ""},
+        {"Кн. пуск", "🔘", ctBoolean, "ВЫКЛ", "", "Управление"},
+        {"Кн. помпа", "💧", ctBoolean, "ВЫКЛ", "", "Управление"},
+        {"Кн. эко. реж.", "🔋", ctBoolean, "ВЫКЛ", "", "Управление"},
+        {"Кн. реж. догр.", "♨", ctBoolean, "ВЫКЛ", "", "Управление"},
+        {"Об. зад.", "🎚", ctNumeric, "1500", "об/с", "Значение исполнительного элемента"},
+        {"Об. изм.", "📏", ctNumeric, "1485", "об/с", "Значение исполнительного элемента"},
+        {"Блок розж.", "🔥", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
+        {"Топл. кл.", "⛽", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
+        {"Помпа", "🔧", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
+        {"ТЭН", "🔌", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
+        {"Индик. плам.", "📊", ctNumeric, "1024", "ед.", "Значение датчика"},
+        {"Темп. жидк.", "🌡", ctNumeric, "75", "°C", "Значение датчика"},
+        {"Темп. перег.", "🌡", ctNumeric, "85", "°C", "Значение датчика"},
+        {"Темп. платы", "🌡", ctNumeric, "45", "°C", "Значение датчика"},
+        {"Напряжение", "⚡", ctNumeric, "230", "В", "Значение датчика"},
+        {"Пламя", "🎇", ctBoolean, "ЕСТЬ", "", "Значение датчика"},
+        {"Неисправности", "✅", ctDefault, "ОТСУТСТВУЮТ", "", "Диагностика"},
+    };
+    FCardManager.RegisterProduct(ProductKey);
+    for (const TEntry& entry : entries)
+        FCardManager.AddCardToProduct(
+            ProductKey, QString::fromUtf8(entry.Title), QString::fromUtf8(entry.Icon), entry.Kind,
+            QString::fromUtf8(entry.Default), QString::fromUtf8(entry.Unit), true,
+            QString::fromUtf8(entry.Group));
+    SetProduct(ProductKey);
+}
+
+void TMainPage::SetProduct(const QString& AProductName) {
+    FCardManager.SetCurrentProduct(AProductName);
+    UpdateDisplayMode();
+}
+
+void TMainPage::BuildCards() {
+    qDeleteAll(FGridLayout->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    FCards.clear();
+    const TProductConfig* product = FCardManager.GetCurrentProductConfig();
+    if (!product)
+        return;
+    for (const TCardConfigItem& entry : product->CardConfigs()) {
+        if (!entry.Visible)
+            continue;
+        auto* card = new TStatusCard(FGridLayout);
+        card->resize(CardWidth, CardHeight);
+        card->OnCardClick = [this](TStatusCard* ASender) { CardClick(ASender); };
+        card->SetTitle(entry.Title);
+        card->SetIcon(entry.Icon);
+        card->SetCardType(entry.CardType);
+        if (entry.CardType == TCardType::ctNumeric)
+            card->SetNumericValue(entry.DefaultValue, entry.UnitText);
+        else
+            card->SetValue(entry.DefaultValue);
+        FCards.append(card);
+    }
+    // A tile is found by its catalogue title, which stays its name when the live title changes.
+    for (TStatusCard* card : FCards)
+        card->setObjectName(card->Title());
+    ArrangeCards();
+}
+
+void TMainPage::CardClick(TStatusCard*) {}
+
+int TMainPage::CalcCardColumns(int AWidth) {
+    // The whole part, truncated toward zero as the division of a negative width would be.
+    const int columns = static_cast<int>((AWidth - CardGap) / static_cast<double>(CardPitchX));
+    return std::clamp(columns, 1, MaxCardColumns);
+}
+
+void TMainPage::ArrangeCards() {
+    if (FCards.isEmpty())
+        return;
+    const int columns = CalcCardColumns(FScrollBox->width() - 40);
+    const int rows = (static_cast<int>(FCards.size()) + columns - 1) / columns;
+    // The last row's tiles reach 8 below the pitch; the layout takes them in so none is cut off.
+    FGridLayout->resize(CardPitchX * columns - CardGap, CardPitchY * rows - CardGap + CardGap);
+    for (int i = 0; i < FCards.size(); ++i)
+        FCards[i]->move((i % columns) * CardPitchX, (i / columns) * CardPitchY + CardGap);
+    LayoutScrollContent();
+}
+
+void TMainPage::LayoutScrollContent() {
+    const QSize viewport = FScrollBox->viewport()->size();
+    if (FGridLayout->isHidden()) {
+        FScrollContent->resize(viewport);
+    } else {
+        const QSize needed = FGridLayout->size() + QSize(2 * ViewPadding, 2 * ViewPadding);
+        FScrollContent->resize(viewport.expandedTo(needed));
+    }
+    const QSize content = FScrollContent->size();
+    FGridLayout->move((content.width() - FGridLayout->width()) / 2,
+                      std::max(ViewPadding, (content.height() - FGridLayout->height()) / 2));
+    FTableLayout->setGeometry(QRect(QPoint(0, 0), viewport));
+}
+
+void TMainPage::resizeEvent(QResizeEvent* AEvent) {
+    QWidget::resizeEvent(AEvent);
+    ArrangeCards();
+}
+
+bool TMainPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FScrollBox && AEvent->type() == QEvent::Resize)
+        ArrangeCards();
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TMainPage::UpdateDisplayMode() {
+    IMainForm* form = MainForm();
+    const std::optional<TDisplayMode> mode = form ? form->DisplayMode() : std::nullopt;
+    if (!mode)
+        return;
+    switch (*mode) {
+    case TDisplayMode::dmJournal:
+        FGridLayout->hide();
+        FTableLayout->show();
+        break;
+    case TDisplayMode::dmTiles:
+        FGridLayout->show();
+        FTableLayout->hide();
+        break;
+    }
+    LayoutScrollContent();
+    UpdateButtonsState();
+}
+
+void TMainPage::UpdateButtonsState() {
+    const bool viewShown = !FGridLayout->isHidden() || !FTableLayout->isHidden();
+    FSaveButtonsLayout->setVisible(viewShown);
+    for (QPushButton* button :
+         {FSaveButton, FSaveAsButton, FClearTableButton, FStartStopDataExchangerButton,
+          FStartStopButton, FStartStopWaterPumpButton, FRemoveLockButton})
+        button->setVisible(viewShown);
+
+    const QString lastPath = FLog ? FLog->LastUsedPath() : QString();
+    FSaveButton->setToolTip(
+        lastPath.isEmpty()
+            ? QStringLiteral("Сохранить лог")
+            : QStringLiteral("Сохранить лог в последний использованный путь\r\nПуть: ") + lastPath);
+    const TAlphaColor caption = FIsLoggingActive ? TColorNames::Red : TColorNames::DarkGrey;
+    StyleButton(FSaveButton, 20, caption);
+    StyleButton(FSaveAsButton, 20, caption);
+    if (FIsLoggingActive && FLog)
+        FSaveButton->setToolTip(
+            QStringLiteral("Сохранить лог\r\n") +
+            (lastPath.isEmpty() ? QString() : QStringLiteral("Путь: ") + lastPath));
+}
+
+void TMainPage::UpdateSourceRepository(const QString& Port, std::int32_t Rate,
+                                       const QString& ProtocolLink) {
+    Repository.reset();
+    Repository = std::make_unique<TDataExchanger>(Port, Rate, ProtocolLink);
+}
+
+void TMainPage::DeleteRepository() {
+    Repository.reset();
+}
+
+void TMainPage::ControlButtonClick() {
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button || !Repository)
+        return;
+    const bool standing = Repository->Protocol3->Params().Stage == 0;
+    switch (button->property("Tag").toInt()) {
+    case 0:
+        standing ? Repository->Start() : Repository->Stop();
+        break;
+    case 1:
+        standing ? Repository->EnableWaterPump() : Repository->Stop();
+        break;
+    case 2:
+        Repository->RemoveLock();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainPage::DataExchangeClick() {
+    ToggleDataExchange();
+}
+
+void TMainPage::ToggleDataExchange() {
+    if (!Repository)
+        return;
+    const QString stopCaption =
+        QStringLiteral("⏹ Остановить обмен данными");
+    if (FStartStopDataExchangerButton->text() == stopCaption) {
+        FStartStopDataExchangerButton->setText(QStringLiteral("▶ Возобновить обмен данными"));
+        Repository->FCountPacks = TDataExchanger::PauseStream;
+    } else {
+        FStartStopDataExchangerButton->setText(stopCaption);
+        Repository->FCountPacks = TDataExchanger::ResumeStream;
+    }
+}
+
+void TMainPage::UpdateProductInfo() {
+    if (!Repository)
+        return;
+    const QString version = TUtils::BytesToString(Repository->Protocol3->Params().Version, ".");
+    FProductInfo = TProductVersion::GetProductInfo(version);
+    Repository->Protocol3->SetProductName(FProductInfo.Name);
+}
+
+void TMainPage::UpdateCardValues() {
+    // Steps below 4 have not read the version and the serial number yet.
+    if (!Repository || Repository->FCountPacks < 4)
+        return;
+    RefreshCards();
+    UpdateInfoPanel();
+}
+
+void TMainPage::UpdateInfoPanel() {
+    if (!Repository || Repository->FCountPacks < 4 || !FInfoPanel)
+        return;
+    const TParams& params = Repository->Protocol3->Params();
+    FInfoPanel->show();
+    FProductNameLabel->setText(QStringLiteral("Изделие: ") + FProductInfo.Name);
+    FVersionLabel->setText(QStringLiteral("Версия ПО: ") + FVersion);
+    FDateVersionLabel->setText(QStringLiteral("Дата ввода ПО: ") + FDateVersion);
+    FSerialNumberLabel->setText(QStringLiteral("Серийный номер: ") + SerialNumberText(params));
+}
+
+void TMainPage::RefreshCards() {
+    if (!Repository || !Repository->Protocol3)
+        return;
+    const TParams& params = Repository->Protocol3->Params();
+
+    FEconomyState = params.HeaterEconomyState_F;
+    FEngineState = params.HeaterEngineStarted_F;
+    if (FProductInfo.errorPacket_1) {
+        FEconomyState = ~FEconomyState & 1;
+        FEngineState = ~FEngineState & 1;
+    }
+    FTEHState = FProductInfo.errorPacket_2 ? params.ElementEnableF : params.ElementOn;
+
+    const TBytes& version = params.Version;
+    const bool shortForm = version.size() >= 5 && version[4] == 0xFF;
+    const std::size_t parts = shortForm ? 4 : std::min<std::size_t>(version.size(), 5);
+    FVersion = TUtils::BytesToString(TBytes(version.begin(), version.begin() + parts), ".");
+    if (version.size() == 8)
+        FDateVersion =
+            QString::asprintf("%.2d.%.2d.%.4d", version[5], version[6], version[7] + 2000);
+
+    UpdateDisplayMode();
+    if (FCards.size() < ciCount)
+        return;
+
+    const auto number = [](std::int32_t AValue) { return QString::number(AValue); };
+    const auto onOff = [this](int AIndex, bool AOn) {
+        FCards[AIndex]->UpdateValue(OnOff(AOn), AOn);
+    };
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+
+    FCards[ciProduct]->SetValue(FProductInfo.Name);
+    FCards[ciVersion]->SetValue(FVersion);
+    FCards[ciVersion]->SetTitle(QStringLiteral("Версия ПО. Дата ввода \r\n") + FDateVersion);
+    FCards[ciSerialNumber]->SetValue(SerialNumberText(params));
+    FCards[ciOperatingState]->SetValue(StatusToText(
+        TProtocol3StatusExtractor::Extract(FProductInfo.Name, params.Stage, params.Mode, -1)));
+    FCards[ciStage]->SetValue(number(params.Stage));
+    FCards[ciMode]->SetValue(number(params.Mode));
+    FCards[ciWorkTime]->SetValue(number(params.WorkOperationTime) + QStringLiteral(" сек."));
+    FCards[ciModeTime]->SetValue(number(params.ModeOperationTime) + QStringLiteral(" сек."));
+    onOff(ciStartKey, params.KeyHeaterState_F == 1);
+    onOff(ciPumpKey, params.KeyPumpState == 1);
+    onOff(ciEconomyKey, FEconomyState == 1);
+    onOff(ciAdditionalHeatingKey, FEngineState == 1);
+    FCards[ciFanSetPoint]->SetValue(number(params.FanSpeedSetPoint) + QStringLiteral(" об./с"));
+    FCards[ciFanSpeed]->SetValue(number(params.FanSpeed) + QStringLiteral(" об./с"));
+    onOff(ciIgnitionUnit, params.SparkPlugPercentage > 0);
+    onOff(ciFuelValve, params.FuelValveState == 1);
+    onOff(ciPump, params.PumpState == 1);
+    onOff(ciHeatingElement, FTEHState == 1);
+    FCards[ciFlameIndicator]->SetValue(number(params.FlameTemperature) + QStringLiteral(" ед."));
+    FCards[ciLiquidTemperature]->SetValue(number(params.LiquidTemperature) + QStringLiteral(" °C"));
+    FCards[ciOverheatTemperature]->SetValue(number(params.OverheatTemperature) +
+                                            QStringLiteral(" °C"));
+    FCards[ciPlateTemperature]->SetValue(number(params.PlateTemperature) + QStringLiteral(" °C"));
+    FCards[ciVoltage]->SetValue(locale.toString(params.Voltage, 'f', 1) + QStringLiteral(" В"));
+    const bool flame = params.FlameExistsF >= 1;
+    FCards[ciFlame]->UpdateValue(flame ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"), flame);
+    RefreshFaultCard(params);
+}
+
+void TMainPage::RefreshFaultCard(const TParams& AParams) {
+    TStatusCard* card = FCards[ciFaults];
+    const QString code = QString::number(AParams.ErrorCode);
+    card->SetValue(code);
+    ++FUpdateCounter;
+    IMainForm* form = MainForm();
+    QLabel* statusLabel = form ? form->ProgramStatusLabel() : nullptr;
+
+    if (AParams.ErrorCode != 0) {
+        card->SetStatus(false);
+        if (FUpdateCounter < 10)
+            return;
+        FUpdateCounter = 0;
+        const TErrorInfo info = GetErrorInfo(AParams.ErrorCode);
+        card->SetValue(
+            QStringLiteral("Код %1: %2").arg(QString::number(info.Code), info.Description));
+        if (form)
+            form->UpdateProgramStatus(
+                QStringLiteral(" Ошибка %1: %2").arg(QString::number(info.Code), info.Description),
+                TColorNames::Red);
+        if (statusLabel)
+            statusLabel->setToolTip(QStringLiteral("Описание: %1\r\nПричина: %2\r\nРешение: %3")
+                                        .arg(info.Description, info.Comment, info.Solution));
+        return;
+    }
+    if (FUpdateCounter < 10)
+        return;
+    FUpdateCounter = 0;
+    card->SetValue(QStringLiteral("ОТСУТСТВУЮТ"));
+    card->SetStatus(true);
+    if (form)
+        form->UpdateProgramStatus(QStringLiteral(" Ошибок не обнаружено"), TColorNames::Green);
+    if (statusLabel)
+        statusLabel->setToolTip(QString());
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CardConfig.h"
+#include "DataExchanger.h"
+#include "Logging.h"
+#include "ProductVersionInfo.h"
+#include "StatusCard.h"
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+
+// The working page: a button bar over one scrollable area that shows the tiles or the journal,
+// and the information panel in the main window's sidebar. Its widgets are owned by their Qt
+// parents; the page owns the tile catalogue, the log of the recording and, while a port is open,
+// the data exchanger in Repository (both through std::unique_ptr).
+class TMainPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // The port and the rate are not used: the exchanger is made by UpdateSourceRepository.
+    TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate);
+    ~TMainPage() override;
+
+    // Replaces the current exchanger by a new one, which opens the port at once.
+    void UpdateSourceRepository(const QString& Port, std::int32_t Rate,
+                                const QString& ProtocolLink);
+    void DeleteRepository();
+
+    // Makes the product current (an unregistered key is ignored); tiles are not rebuilt.
+    void SetProduct(const QString& AProductName);
+    // Shows the view the settings panel asks for; nothing happens while it does not exist.
+    void UpdateDisplayMode();
+
+    // The two refreshes of an accepted packet.
+    void UpdateProductInfo();
+    void UpdateCardValues();
+    void UpdateInfoPanel();
+
+    // Tile columns that fit AWidth: from one to six on a pitch of 228.
+    static int CalcCardColumns(int AWidth);
+    void ArrangeCards();
+
+    const TCardConfigManager& CardManager() const { return FCardManager; }
+    bool IsLoggingActive() const { return FIsLoggingActive; }
+    const QList<TStatusCard*>& Cards() const { return FCards; }
+    const TProductInfo& ProductInfo() const { return FProductInfo; }
+    QString Version() const { return FVersion; }
+    QString DateVersion() const { return FDateVersion; }
+
+    // The key of the one product whose tiles the page shows.
+    static inline const QString ProductKey = QStringLiteral("30/35QZ");
+
+    std::unique_ptr<TDataExchanger> Repository;
+    // Enabled by the main window while the port is open.
+    QPushButton* FStartStopDataExchangerButton;
+    QPushButton* FStartStopButton;
+    QPushButton* FStartStopWaterPumpButton;
+    QPushButton* FRemoveLockButton;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void CreateTopButtons();
+    void CreateSaveButtons();
+    QPushButton* CreateCommandButton(QWidget* AParent, const QString& ACaption, int AWidth,
+                                     void (TMainPage::*AClick)());
+    void CreateInfoPanel();
+    void RegisterProductCards();
+    void BuildCards();
+    // Sizes the scroll box's content to the visible view and centres the tile layout in it.
+    void LayoutScrollContent();
+    void UpdateButtonsState();
+    void RefreshCards();
+    void RefreshFaultCard(const TParams& AParams);
+
+    void CardClick(TStatusCard* ASender);
+    void ControlButtonClick();
+    void DataExchangeClick();
+    void ToggleDataExchange();
+
+    QWidget* FMainLayout;
+    QScrollArea* FScrollBox;
+    QWidget* FScrollContent;
+    QWidget* FGridLayout;
+    QWidget* FTableLayout;
+    QTableView* FTableGrid;
+    QWidget* FInfoPanel{nullptr};
+    QLabel* FProductNameLabel{nullptr};
+    QLabel* FVersionLabel{nullptr};
+    QLabel* FDateVersionLabel{nullptr};
+    QLabel* FSerialNumberLabel{nullptr};
+    QList<TStatusCard*> FCards;
+    QWidget* FTopButtonsContainer;
+    QWidget* FSaveButtonsLayout;
+    QPushButton* FSaveButton;
+    QPushButton* FSaveAsButton;
+    QPushButton* FClearTableButton;
+    QTimer FSaveLogsTimer;
+
+    TCardConfigManager FCardManager;
+    std::int32_t FEconomyState{0};
+    std::int32_t FEngineState{0};
+    std::int32_t FTEHState{0};
+    QString FVersion;
+    QString FDateVersion;
+    TProductInfo FProductInfo;
+    std::unique_ptr<TLogging> FLog;
+    bool FIsLoggingActive{false};
+    std::int32_t FUpdateCounter{0};
+};
