@@ -4,7 +4,9 @@ namespace {
 IMainForm* installedForm = nullptr;
 }
 
-IMainForm* MainForm() { return installedForm; }
+IMainForm* MainForm() {
+    return installedForm;
+}
 
 IMainForm* SetMainForm(IMainForm* AForm) {
     IMainForm* previous = installedForm;

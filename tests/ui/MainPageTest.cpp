@@ -121,8 +121,9 @@ TEST_F(MainPage, ButtonBarCarriesCaptionsWidthsTagsAndHints) {
         EXPECT_EQ(button->text(), Text(c.Caption)) << c.Name;
         EXPECT_EQ(button->width(), c.Width) << c.Name;
         EXPECT_EQ(button->toolTip(), Text(c.Hint)) << c.Name;
-        if (c.Tag >= 0)
+        if (c.Tag >= 0) {
             EXPECT_EQ(button->property("Tag").toInt(), c.Tag) << c.Name;
+        }
         EXPECT_NE(button->graphicsEffect(), nullptr) << c.Name;
         EXPECT_FALSE(button->isHidden()) << c.Name; // the form asks for the tiles
     }
@@ -203,8 +204,9 @@ TEST_F(MainPage, TilesStandOnTheirPitchCentredInTheScrollBox) {
         for (int i = 0; i < page.Cards().size(); ++i)
             EXPECT_EQ(Tile(i)->pos(), QPoint(i % c.Columns * 228, i / c.Columns * 108 + 8))
                 << c.BoxWidth << " tile " << i;
-        if (c.Layout.width() < box->viewport()->width())
+        if (c.Layout.width() < box->viewport()->width()) {
             EXPECT_EQ(tiles->x(), (box->viewport()->width() - c.Layout.width()) / 2);
+        }
     }
     page.resize(960, 900);
     QApplication::processEvents();
@@ -254,8 +256,9 @@ TEST_F(MainPage, RefreshWritesEveryTileFromTheParameters) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(Tile(static_cast<int>(i))->Value(), Text(cases[i].Value)) << i;
-        if (cases[i].Status >= 0)
+        if (cases[i].Status >= 0) {
             EXPECT_EQ(Tile(static_cast<int>(i))->Status(), cases[i].Status == 1) << i;
+        }
     }
     EXPECT_EQ(Tile(1)->Title(), "Версия ПО. Дата ввода \r\n14.11.2026");
     EXPECT_EQ(page.Repository->Protocol3->ProductName(), "30QZ");
