@@ -255,7 +255,7 @@ void TDataExchanger::ResponseReceived(const TBytes& ARawData) {
         Arm(timeoutTimer, AnswerTimeoutMs, false);
         ReportSuccess(
             QStringLiteral("Соединение установлено на скорости: %1 бод").arg(FCurrentRate));
-        FCountPacks = 2;
+        FCountPacks = RequestVersion;
         GetVersion();
     }
 
@@ -285,7 +285,7 @@ void TDataExchanger::TimeoutTimerTick() {
         return;
     }
     ReportWarning(QStringLiteral("Таймаут получения ответа от устройства"));
-    FCountPacks = 0;
+    FCountPacks = StopStream;
     getDataTimer.setInterval(Scaled(GetDataIntervalMs));
     RenewCodec();
 }
@@ -379,7 +379,7 @@ void TDataExchanger::RestoreInitialRate() {
         [&] {
             FreeAdapter();
             CreateAdapter();
-            FCountPacks = 0;
+            FCountPacks = StopStream;
             RenewCodec();
             Arm(getDataTimer, GetDataIntervalMs, true);
             Arm(timeoutTimer, RestoredTimeoutMs, false);
@@ -399,61 +399,61 @@ void TDataExchanger::GetDataTimerTick() {
         return;
     }
     switch (FCountPacks) {
-    case 0:
+    case StopStream:
         StopContiniousDataSendingRequest();
-        FCountPacks = 1;
+        FCountPacks = StopStreamLegacy;
         break;
-    case 1:
+    case StopStreamLegacy:
         StopContiniousDataSendingRequestLegacy();
-        FCountPacks = 2;
+        FCountPacks = RequestVersion;
         break;
-    case 2:
+    case RequestVersion:
         GetVersion();
         ReportInfo(QStringLiteral("Запрос версии устройства"));
-        FCountPacks = VersionKnown() ? 3 : 0;
+        FCountPacks = VersionKnown() ? RequestSerialNumber : StopStream;
         break;
-    case 3:
+    case RequestSerialNumber:
         GetSN();
-        FCountPacks = 4;
+        FCountPacks = StartStream;
         break;
-    case 4:
+    case StartStream:
         StartContiniousDataSendingRequest();
-        FCountPacks = 5;
+        FCountPacks = StartStreamLegacy;
         break;
-    case 5:
+    case StartStreamLegacy:
         StartContiniousDataSendingRequestLegacy();
         if (Protocol3 && Protocol3->Params().Voltage > 0) {
-            FCountPacks = 6;
+            FCountPacks = KeepAlive;
             getDataTimer.setInterval(Scaled(StreamingIntervalMs));
             ReportSuccess(QStringLiteral("Соединение с изделием установлено..."));
         } else {
-            FCountPacks = 4;
+            FCountPacks = StartStream;
         }
         break;
-    case 6:
+    case KeepAlive:
         GetVersion();
         break;
     case PauseStream:
         StopContiniousDataSendingRequest();
         timeoutTimer.stop();
         ReportInfo(QStringLiteral("Остановлена непрерывная отправка данных"));
-        FCountPacks = 101;
+        FCountPacks = PauseStreamLegacy;
         break;
-    case 101:
+    case PauseStreamLegacy:
         StopContiniousDataSendingRequestLegacy();
         timeoutTimer.stop();
-        FCountPacks = 255;
+        FCountPacks = Idle;
         break;
     case ResumeStream:
         StartContiniousDataSendingRequest();
         timeoutTimer.start();
         ReportInfo(QStringLiteral("Запущена непрерывная отправка данных"));
-        FCountPacks = 103;
+        FCountPacks = ResumeStreamLegacy;
         break;
-    case 103:
+    case ResumeStreamLegacy:
         StartContiniousDataSendingRequestLegacy();
         timeoutTimer.start();
-        FCountPacks = 255;
+        FCountPacks = Idle;
         break;
     default:
         break;

@@ -59,9 +59,25 @@ public:
     // Test hook: every timer interval and the pause on destruction are divided by ADivisor.
     static void SetTimeScale(int ADivisor);
 
-    // Cycle steps the main page writes into FCountPacks to pause and resume the data stream.
+    // The steps of the request cycle, kept in FCountPacks: every tick of getDataTimer sends the
+    // request of the step and moves on. From an open port: stop a stream the device may still
+    // send, read the version (from StopStream again until it is known) and the serial number,
+    // start the stream (again until the device reports a voltage), then keep the link alive.
+    static constexpr std::int32_t StopStream = 0;
+    static constexpr std::int32_t StopStreamLegacy = 1;
+    static constexpr std::int32_t RequestVersion = 2;
+    static constexpr std::int32_t RequestSerialNumber = 3;
+    static constexpr std::int32_t StartStream = 4;
+    static constexpr std::int32_t StartStreamLegacy = 5;
+    // Streaming: a version request on every (slow) tick.
+    static constexpr std::int32_t KeepAlive = 6;
+    // Written by the main page to pause or resume the stream: two ticks send the request of
+    // both generations, then the cycle rests at Idle, sending nothing until a step is written.
     static constexpr std::int32_t PauseStream = 100;
+    static constexpr std::int32_t PauseStreamLegacy = 101;
     static constexpr std::int32_t ResumeStream = 102;
+    static constexpr std::int32_t ResumeStreamLegacy = 103;
+    static constexpr std::int32_t Idle = 255;
 
     bool isAnswer = false;
     QDateTime lastPackageTime;
@@ -69,7 +85,7 @@ public:
     QTimer timeoutTimer;
     QTimer getDataTimer;
     QTimer tmrReconnecting;
-    std::int32_t FCountPacks = 0;
+    std::int32_t FCountPacks = StopStream;
     std::int32_t FCurrentRate = 0;
 
 private:

@@ -30,15 +30,19 @@ TEST(RealTimeLink, RunsTheRequestCycleUntilTheHeaterStreams) {
     bool sawVersionBeforePackets = false;
     ASSERT_TRUE(WaitFor(
         [&] {
-            if (exchanger.FCountPacks == 3 && host.ProductInfoCalls > 0 &&
-                host.CardWorkTimes.empty())
+            if (exchanger.FCountPacks == TDataExchanger::RequestSerialNumber &&
+                host.ProductInfoCalls > 0 && host.CardWorkTimes.empty())
                 sawVersionBeforePackets = true;
-            return exchanger.FCountPacks == 6;
+            return exchanger.FCountPacks == TDataExchanger::KeepAlive;
         },
         20000));
 
     // The first pass falls back to the start: the version answer comes after the tick looked.
-    EXPECT_EQ(recorder.Steps, (std::vector<int>{1, 2, 0, 1, 2, 3, 4, 5, 6}));
+    using E = TDataExchanger;
+    EXPECT_EQ(recorder.Steps,
+              (std::vector<int>{E::StopStreamLegacy, E::RequestVersion, E::StopStream,
+                                E::StopStreamLegacy, E::RequestVersion, E::RequestSerialNumber,
+                                E::StartStream, E::StartStreamLegacy, E::KeepAlive}));
     EXPECT_TRUE(sawVersionBeforePackets) << "an answer before the first packet names the product "
                                             "but leaves the tiles alone";
     EXPECT_EQ(host.Reports.back(), (TReport{"Соединение с изделием установлено...", Green}));
@@ -83,10 +87,10 @@ TEST(RealTimeLink, FindsTheHeatersBaudRateAndGoesOnThere) {
     EXPECT_TRUE(host.Reported({"Поиск скорости: начало с 9640 бод", Yellow}));
     EXPECT_TRUE(host.Reported({"Проверка скорости 9800 бод...", Yellow}));
 
-    // The test request's answer already named the version, so the cycle moves on from step 2.
+    // The test request's answer already named the version: the cycle goes on to the serial number.
     TStepRecorder recorder(exchanger);
-    ASSERT_TRUE(WaitFor([&] { return exchanger.FCountPacks == 6; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return exchanger.FCountPacks == TDataExchanger::KeepAlive; }, 10000));
     ASSERT_FALSE(recorder.Steps.empty());
-    EXPECT_EQ(recorder.Steps.front(), 3);
+    EXPECT_EQ(recorder.Steps.front(), TDataExchanger::RequestSerialNumber);
     EXPECT_EQ(heater.Heater->LineRate(), 9800);
 }

@@ -22,7 +22,8 @@ protected:
     // Opens the heater's port and waits until the cycle streams.
     std::unique_ptr<TDataExchanger> Streaming(TSimulatedPort& AHeater, int ATimeoutMs) {
         auto exchanger = std::make_unique<TDataExchanger>(AHeater.Path(), 9600, "Protocol_3");
-        EXPECT_TRUE(WaitFor([&] { return exchanger->FCountPacks == 6; }, ATimeoutMs));
+        EXPECT_TRUE(WaitFor([&] { return exchanger->FCountPacks == TDataExchanger::KeepAlive; },
+                            ATimeoutMs));
         return exchanger;
     }
 
@@ -62,7 +63,7 @@ TEST_F(Exchanger, CreationOnAMissingPortReportsAndStartsReconnecting) {
     EXPECT_EQ(Host.Reports[2], (TReport{"Подключение к ovrix-no-such-port (9600 бод)...", Yellow}));
     EXPECT_FALSE(exchanger.connected());
     EXPECT_TRUE(exchanger.tmrReconnecting.isActive());
-    EXPECT_EQ(exchanger.FCountPacks, 0);
+    EXPECT_EQ(exchanger.FCountPacks, TDataExchanger::StopStream);
     EXPECT_EQ(exchanger.getDataTimer.interval(), 1000);
     EXPECT_EQ(exchanger.timeoutTimer.interval(), 5000);
     EXPECT_FALSE(exchanger.timeoutTimer.isActive());
@@ -126,7 +127,7 @@ TEST_F(Exchanger, PauseAndResumeSendTheStreamRequestsOnTheNextTwoTicks) {
     TSimulatedPort heater;
     ASSERT_TRUE(heater.Start());
     const auto exchanger = Streaming(heater, 5000);
-    ASSERT_EQ(exchanger->FCountPacks, 6);
+    ASSERT_EQ(exchanger->FCountPacks, TDataExchanger::KeepAlive);
     // Every request so far has been answered, so the heater has read them all.
     ASSERT_TRUE(WaitFor([&] { return !exchanger->timeoutTimer.isActive(); }, 2000));
 
@@ -149,7 +150,7 @@ TEST_F(Exchanger, PauseAndResumeSendTheStreamRequestsOnTheNextTwoTicks) {
     for (const Case& c : cases) {
         const std::size_t from = heater.Heater->Requests().size();
         exchanger->FCountPacks = c.step;
-        ASSERT_TRUE(WaitFor([&] { return exchanger->FCountPacks == 255; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return exchanger->FCountPacks == TDataExchanger::Idle; }, 5000));
         ASSERT_TRUE(WaitFor([&] { return heater.Heater->Requests().size() >= from + 2; }, 2000));
         EXPECT_TRUE(Host.Reported(c.report));
         if (!c.streaming) {
@@ -161,7 +162,7 @@ TEST_F(Exchanger, PauseAndResumeSendTheStreamRequestsOnTheNextTwoTicks) {
         QSignalSpy ticks(&exchanger->getDataTimer, &QTimer::timeout);
         ASSERT_TRUE(ticks.wait(5000));
         QTest::qWait(50);
-        EXPECT_EQ(exchanger->FCountPacks, 255);
+        EXPECT_EQ(exchanger->FCountPacks, TDataExchanger::Idle);
         EXPECT_EQ(Frames(heater.Heater->Requests(), from), c.frames);
     }
 }
@@ -199,7 +200,7 @@ TEST_F(Exchanger, ASilentHeaterIsSearchedForThenTheConfiguredRateComesBack) {
             return stepAtGiveUp >= 0;
         },
         10000));
-    EXPECT_EQ(stepAtGiveUp, 0);
+    EXPECT_EQ(stepAtGiveUp, TDataExchanger::StopStream);
     EXPECT_EQ(timeoutAtGiveUp, 10000 / 10);
     EXPECT_FALSE(exchanger.IsRateSearching());
     EXPECT_EQ(exchanger.FCurrentRate, 9600);
@@ -253,7 +254,7 @@ TEST_F(Exchanger, APulledPortIsReopenedWithoutAnErrorStorm) {
     TSimulatedPort heater;
     ASSERT_TRUE(heater.Start());
     const auto exchanger = Streaming(heater, 15000);
-    ASSERT_EQ(exchanger->FCountPacks, 6);
+    ASSERT_EQ(exchanger->FCountPacks, TDataExchanger::KeepAlive);
 
     const std::size_t before = Host.Reports.size();
     heater.Heater->DropPort(1200);
@@ -298,7 +299,7 @@ TEST_F(Exchanger, EchoSplitAnswersNoiseAndDamageLoseNoGoodPacket) {
     TSimulatedPort heater(options);
     ASSERT_TRUE(heater.Start());
     const auto exchanger = Streaming(heater, 15000);
-    ASSERT_EQ(exchanger->FCountPacks, 6);
+    ASSERT_EQ(exchanger->FCountPacks, TDataExchanger::KeepAlive);
     EXPECT_EQ(exchanger->Protocol3->Params().Version, heater.Heater->Version());
 
     const auto& sent = heater.Heater->SentPackets();
