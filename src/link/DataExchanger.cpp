@@ -51,8 +51,8 @@ template <typename TStep, typename TFailure> void Guarded(TStep AStep, TFailure 
 
 } // namespace
 
-void TDataExchanger::SetHost(IExchangerHost* AHost) {
-    GHost = AHost;
+IExchangerHost* TDataExchanger::SetHost(IExchangerHost* AHost) {
+    return std::exchange(GHost, AHost);
 }
 
 IExchangerHost* TDataExchanger::Host() {

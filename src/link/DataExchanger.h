@@ -52,8 +52,8 @@ public:
     std::int32_t MinRate() const { return FMinRate; }
     std::int32_t MaxRate() const { return FMaxRate; }
 
-    // The main window that receives reports; one per program.
-    static void SetHost(IExchangerHost* AHost);
+    // The main window that receives reports; one per program. Returns the host it replaces.
+    static IExchangerHost* SetHost(IExchangerHost* AHost);
     static IExchangerHost* Host();
 
     // Test hook: every timer interval and the pause on destruction are divided by ADivisor.

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <utility>
+
 namespace {
 
 const QByteArray ByteOrderMark("\xEF\xBB\xBF");
@@ -173,12 +175,12 @@ QStringList ReadUtf8Lines(const QString& AFileName) {
 
 } // namespace
 
-void TLogging::SetChooseLocationHook(TChooseLocationHook AHook) {
-    ChooseLocationHook() = std::move(AHook);
+TLogging::TChooseLocationHook TLogging::SetChooseLocationHook(TChooseLocationHook AHook) {
+    return std::exchange(ChooseLocationHook(), std::move(AHook));
 }
 
-void TLogging::SetAskCommentHook(TAskCommentHook AHook) {
-    AskCommentHook() = std::move(AHook);
+TLogging::TAskCommentHook TLogging::SetAskCommentHook(TAskCommentHook AHook) {
+    return std::exchange(AskCommentHook(), std::move(AHook));
 }
 
 void TLogging::SetDefaultAppPathForTests(const QString& AFolder) {

@@ -42,15 +42,16 @@ struct TSaveLocationRequest {
 // through std::unique_ptr; the log owns its file writer and its memory list.
 class TLogging {
 public:
-    // Installed by the user interface. An absent location hook counts as a cancelled dialog; an
-    // absent comment hook as a cancelled comment box.
+    // Installed by the user interface; each setter returns the hook it replaces. An absent
+    // location hook counts as a cancelled dialog; an absent comment hook as a cancelled comment
+    // box.
     using TChooseLocationHook =
         std::function<std::optional<QString>(const TSaveLocationRequest& ARequest)>;
     using TAskCommentHook = std::function<std::optional<QString>(
         const QString& ACaption, const QString& APrompt, const QString& ADefault)>;
 
-    static void SetChooseLocationHook(TChooseLocationHook AHook);
-    static void SetAskCommentHook(TAskCommentHook AHook);
+    static TChooseLocationHook SetChooseLocationHook(TChooseLocationHook AHook);
+    static TAskCommentHook SetAskCommentHook(TAskCommentHook AHook);
     // Points the program folder somewhere else; an empty folder restores the executable's one.
     static void SetDefaultAppPathForTests(const QString& AFolder);
 

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 DebugOutput::THook& Hook() {
@@ -11,8 +13,8 @@ DebugOutput::THook& Hook() {
 
 } // namespace
 
-void DebugOutput::SetHook(THook AHook) {
-    Hook() = std::move(AHook);
+DebugOutput::THook DebugOutput::SetHook(THook AHook) {
+    return std::exchange(Hook(), std::move(AHook));
 }
 
 void DebugOutput::Write(const QString& ALine) {

@@ -10,8 +10,9 @@ namespace DebugOutput {
 
 using THook = std::function<void(const QString&)>;
 
-// Installs AHook as the receiver of every line; an empty hook restores the debug log.
-void SetHook(THook AHook);
+// Installs AHook as the receiver of every line and returns the hook it replaces; an empty hook
+// restores the debug log.
+THook SetHook(THook AHook);
 
 void Write(const QString& ALine);
 

@@ -3,6 +3,7 @@
 #include "DataExchanger.h"
 #include "HeaterSimulator.h"
 #include "ProductVersionInfo.h"
+#include "TestGuards.h"
 #include "Utilities.h"
 
 #include <QTemporaryDir>
@@ -29,12 +30,9 @@ inline std::ostream& operator<<(std::ostream& AStream, const TReport& AReport) {
 }
 
 // Stands in for the main window: records every report and refresh, and names the product from
-// its firmware version the way the main page does.
+// its firmware version the way the main page does. Installed as the host for its lifetime.
 class TRecordingHost : public IExchangerHost {
 public:
-    TRecordingHost() { TDataExchanger::SetHost(this); }
-    ~TRecordingHost() override { TDataExchanger::SetHost(nullptr); }
-
     void UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) override {
         Reports.push_back({AStatusText, AStatusColor});
     }
@@ -58,6 +56,9 @@ public:
     std::vector<TReport> Reports;
     int ProductInfoCalls = 0;
     std::vector<int> CardWorkTimes;
+
+private:
+    TScopedHook<IExchangerHost*> FInstalled{&TDataExchanger::SetHost, this};
 };
 
 // A virtual heater on a port of its own inside a temporary folder.

@@ -69,6 +69,17 @@ TEST_F(Exchanger, CreationOnAMissingPortReportsAndStartsReconnecting) {
     EXPECT_FALSE(exchanger.timeoutTimer.isActive());
 }
 
+TEST_F(Exchanger, AHostInstalledOverAnotherGivesItBack) {
+    {
+        TRecordingHost inside;
+        const TDataExchanger exchanger("ovrix-no-such-port", 9600, "Protocol_3");
+        EXPECT_EQ(inside.Reports.size(), 3u);
+    }
+    EXPECT_TRUE(Host.Reports.empty());
+    const TDataExchanger exchanger("ovrix-no-such-port", 9600, "Protocol_3");
+    EXPECT_EQ(Host.Reports.size(), 3u);
+}
+
 TEST_F(Exchanger, CommandsSendTheirFramesAndSayWhatTheyDid) {
     TSimulatedPort heater;
     ASSERT_TRUE(heater.Start());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Logging.h"
+#include "TestGuards.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -47,7 +48,8 @@ template <typename TWork> TTimeWindow Timed(TWork AWork) {
 }
 
 // Every test runs with the program folder and every save target inside one temporary folder, a
-// known application title and no dialogs unless a test scripts them.
+// known application title and no dialogs unless a test scripts them; the hooks installed before
+// it are back afterwards.
 class LogTest : public testing::Test {
 protected:
     static inline const QString Title = QStringLiteral("Ovrix Монитор");
@@ -58,13 +60,9 @@ protected:
         QCoreApplication::setApplicationName(Title);
         ASSERT_TRUE(QDir().mkpath(FRoot.filePath("program")));
         TLogging::SetDefaultAppPathForTests(FRoot.filePath("program"));
-        TLogging::SetChooseLocationHook({});
-        TLogging::SetAskCommentHook({});
     }
 
     void TearDown() override {
-        TLogging::SetChooseLocationHook({});
-        TLogging::SetAskCommentHook({});
         TLogging::SetDefaultAppPathForTests(QString());
         QCoreApplication::setApplicationName(FPreviousTitle);
     }
@@ -168,4 +166,7 @@ protected:
 private:
     QTemporaryDir FRoot;
     QString FPreviousTitle;
+    TScopedHook<TLogging::TChooseLocationHook> FNoLocationDialog{&TLogging::SetChooseLocationHook,
+                                                                 {}};
+    TScopedHook<TLogging::TAskCommentHook> FNoCommentBox{&TLogging::SetAskCommentHook, {}};
 };

@@ -285,6 +285,34 @@ TEST_F(LogSaveTest, SaveWithCommentKeepsTheOldCommentUnlessANewOneIsGiven) {
 
 // A comment typed over several lines, or a value holding a line break, still gives a file whose
 // every line ends with CR LF, whether the break was LF, CR or CR LF.
+TEST_F(LogSaveTest, HooksInstalledOverOthersGiveThemBack) {
+    ScriptLocation(std::nullopt);
+    ScriptComment(std::nullopt);
+    const auto log = SampleLog();
+    int askedInside = 0;
+    {
+        const TScopedHook location(&TLogging::SetChooseLocationHook,
+                                   [&](const TSaveLocationRequest&) {
+                                       ++askedInside;
+                                       return std::optional<QString>();
+                                   });
+        const TScopedHook comment(&TLogging::SetAskCommentHook,
+                                  [&](const QString&, const QString&, const QString&) {
+                                      ++askedInside;
+                                      return std::optional<QString>();
+                                  });
+        EXPECT_FALSE(log->SaveWithDialogAndComment());
+    }
+    EXPECT_EQ(askedInside, 2);
+    EXPECT_TRUE(FLocationRequests.empty());
+    EXPECT_TRUE(FCommentQuestions.empty());
+
+    EXPECT_FALSE(log->SaveWithDialogAndComment());
+    EXPECT_EQ(askedInside, 2);
+    EXPECT_EQ(FLocationRequests.size(), 1u);
+    EXPECT_EQ(FCommentQuestions.size(), 1u);
+}
+
 TEST_F(LogSaveTest, LineBreaksInsideALineBecomeCrLf) {
     const auto log = TLogging::CreateMemoryOnly(1, 2);
     log->SetComment("первая\nвторая\rтретья\r\nчетвёртая");

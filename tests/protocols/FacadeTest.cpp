@@ -1,5 +1,6 @@
 #include "Hex.h"
 #include "StandartCommands.h"
+#include "TestGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -89,11 +90,11 @@ const Column Columns[] = {
 
 class Facade : public testing::Test {
 protected:
-    void SetUp() override {
-        F::SetMessageHook([this](const QString& text) { messages << text; });
-    }
-    void TearDown() override { F::SetMessageHook({}); }
     QStringList messages;
+
+private:
+    TScopedHook<F::TMessageHook> FCapture{&F::SetMessageHook,
+                                          [this](const QString& text) { messages << text; }};
 };
 
 } // namespace
@@ -114,4 +115,16 @@ TEST_F(Facade, DispatchesEveryOperationByProtocolName) {
             }
         }
     }
+}
+
+TEST_F(Facade, AMessageHookInstalledOverAnotherGivesItBack) {
+    QStringList shownInside;
+    {
+        const TScopedHook inside(&F::SetMessageHook,
+                                 [&](const QString& text) { shownInside << text; });
+        F::GetVersionCore("Protocol_1");
+    }
+    F::GetVersionCore("Protocol_1");
+    EXPECT_EQ(shownInside, QStringList{"Protocol1 do not have versionCore"});
+    EXPECT_EQ(messages, QStringList{"Protocol1 do not have versionCore"});
 }

@@ -4,6 +4,7 @@
 #include "Protocol3.Packet.h"
 #include "Protocol3.h"
 #include "QStringPrinter.h"
+#include "TestGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -275,12 +276,11 @@ std::string LayoutThatRan(const TParams& ABefore, const TParams& AAfter) {
 // read them.
 class TDebugCapture {
 public:
-    TDebugCapture() {
-        DebugOutput::SetHook([this](const QString& ALine) { Lines.push_back(ALine); });
-    }
-    ~TDebugCapture() { DebugOutput::SetHook({}); }
-
     std::vector<QString> Lines;
+
+private:
+    TScopedHook<DebugOutput::THook> FHook{&DebugOutput::SetHook,
+                                          [this](const QString& ALine) { Lines.push_back(ALine); }};
 };
 
 struct TProduct {

@@ -2,6 +2,7 @@
 #include "DebugOutput.h"
 #include "Hex.h"
 #include "Protocol2.StandartCommands.h"
+#include "TestGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,12 @@ TBytes Frame(std::uint8_t AS0, std::uint8_t AC1, const TBytes& AData) {
 
 class Protocol2Receive : public testing::Test {
 protected:
-    void SetUp() override {
-        DebugOutput::SetHook([this](const QString& line) { lines << line; });
-    }
-    void TearDown() override { DebugOutput::SetHook({}); }
-
     TProtocol2 codec;
     QStringList lines;
+
+private:
+    TScopedHook<DebugOutput::THook> FCapture{&DebugOutput::SetHook,
+                                             [this](const QString& line) { lines << line; }};
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Protocol3.h"
 #include "Protocol3_17.StandartCommands.h"
 #include "StandartCommands.h"
+#include "TestGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -104,14 +105,13 @@ const DataCase DataCases[] = {
 } // namespace
 
 TEST(RequestFrames, MatchTheWireBytes) {
-    DebugOutput::SetHook([](const QString&) {});
+    const TScopedHook quiet(&DebugOutput::SetHook, [](const QString&) {});
     for (const FrameCase& c : FrameCases) {
         TProtocol::LastSendPacket.clear();
         const TBytes frame = c.build();
         EXPECT_EQ(ToHex(frame), c.frame) << c.name;
         EXPECT_EQ(TProtocol::LastSendPacket, frame) << c.name << " is recorded for echo checks";
     }
-    DebugOutput::SetHook({});
 }
 
 TEST(RequestFrames, CarryTheirParametersAsData) {
@@ -129,11 +129,13 @@ TEST(RequestFrames, CarryTheirParametersAsData) {
 
 TEST(RequestFrames, TestMode317WritesItsStateToTheDebugOutput) {
     QStringList lines;
-    DebugOutput::SetHook([&](const QString& line) { lines << line; });
-    P3_17::TestModeRequest(true);
-    P3_17::TestModeRequest(false);
-    P3::TestModeRequest(true);
-    DebugOutput::SetHook({});
+    {
+        const TScopedHook capture(&DebugOutput::SetHook,
+                                  [&](const QString& line) { lines << line; });
+        P3_17::TestModeRequest(true);
+        P3_17::TestModeRequest(false);
+        P3::TestModeRequest(true);
+    }
     EXPECT_EQ(lines,
               QStringList({"Состояние тестового режима: -1", "Состояние тестового режима: 0"}));
 }

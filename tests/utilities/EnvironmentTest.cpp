@@ -1,3 +1,4 @@
+#include "TestGuards.h"
 #include "Utilities.h"
 
 #include <QHostAddress>
@@ -12,22 +13,16 @@
 
 namespace {
 
-// Installs a hook that records the commands instead of starting them, for the test's lifetime.
+// Records the commands instead of starting them, for its lifetime.
 class TRecordedCommands {
 public:
-    TRecordedCommands()
-        : FPrevious(TUtils::SetShutdownHook(
-              [this](const QString& AProgram, const QStringList& AArguments) {
-                  Commands.emplace_back(AProgram, AArguments);
-              })) {}
-    ~TRecordedCommands() { TUtils::SetShutdownHook(FPrevious); }
-    TRecordedCommands(const TRecordedCommands&) = delete;
-    TRecordedCommands& operator=(const TRecordedCommands&) = delete;
-
     std::vector<std::pair<QString, QStringList>> Commands;
 
 private:
-    TUtils::TCommandHook FPrevious;
+    TScopedHook<TUtils::TCommandHook> FHook{
+        &TUtils::SetShutdownHook, [this](const QString& AProgram, const QStringList& AArguments) {
+            Commands.emplace_back(AProgram, AArguments);
+        }};
 };
 
 } // namespace
@@ -42,10 +37,14 @@ TEST(ShutdownPC, StartsThePowerOffAfterFiveSecondsThroughTheHook) {
 
 TEST(ShutdownPC, DoesNothingWithoutAHook) {
     TRecordedCommands recorded;
-    const auto recorder = TUtils::SetShutdownHook({});
-    EXPECT_NO_THROW(TUtils::ShutdownPC());
-    TUtils::SetShutdownHook(recorder);
+    {
+        const TScopedHook none(&TUtils::SetShutdownHook, {});
+        EXPECT_NO_THROW(TUtils::ShutdownPC());
+    }
     EXPECT_TRUE(recorded.Commands.empty());
+    // The recorder is back once the empty hook is gone.
+    TUtils::ShutdownPC();
+    EXPECT_EQ(recorded.Commands.size(), 1u);
 }
 
 TEST(GetMyIP, GivesAnIPv4AddressOfThisComputerOtherThanLoopback) {

@@ -12,6 +12,7 @@
 #include <QDebug>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -82,8 +83,8 @@ using POmni = TProtocolOmniStandartCommands;
 
 } // namespace
 
-void TStandartCommands::SetMessageHook(TMessageHook AHook) {
-    MessageHook() = std::move(AHook);
+TStandartCommands::TMessageHook TStandartCommands::SetMessageHook(TMessageHook AHook) {
+    return std::exchange(MessageHook(), std::move(AHook));
 }
 
 TBytes TStandartCommands::Start(const QString& Protocol) {

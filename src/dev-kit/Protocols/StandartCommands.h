@@ -13,9 +13,9 @@ public:
     TStandartCommands() = delete;
 
     // Shows a message modally; the UI installs a message box. Without a hook the text goes to
-    // the warning log.
+    // the warning log. Returns the hook it replaces.
     using TMessageHook = std::function<void(const QString&)>;
-    static void SetMessageHook(TMessageHook AHook);
+    static TMessageHook SetMessageHook(TMessageHook AHook);
 
     static TBytes Start(const QString& Protocol);
     static TBytes Stop(const QString& Protocol);
