@@ -53,19 +53,20 @@ int AirPowerLevel(int APowerPercent) {
 } // namespace
 
 const std::vector<TSimProduct>& THeaterModel::Products() {
-    // The fifth to seventh version numbers are the software date (day, month, year).
+    // Eight version bytes: the fifth is 255 where only four numbers name the firmware, the sixth
+    // to eighth are the software date (day, month, year since 2000).
     static const std::vector<TSimProduct> products{
         {"30qz",
          "30QZ liquid heater, GigaDevice drivers (layout L4)",
-         {22, 3, 5, 7, 14, 11, 26},
+         {22, 3, 5, 7, 255, 14, 11, 26},
          TSimLayout::L4},
         {"35qz",
          "35QZ liquid heater, GigaDevice drivers (layout L4)",
-         {25, 1, 9, 2, 3, 9, 25},
+         {25, 1, 9, 2, 255, 3, 9, 25},
          TSimLayout::L4},
         {"30qz-pic",
          "30QZ liquid heater, PIC drivers (layout L5)",
-         {22, 1, 2, 4, 3, 6, 24},
+         {22, 1, 2, 4, 255, 3, 6, 24},
          TSimLayout::L5},
         {"ventar-2r",
          "air heater of the 2R family (layout V4); its firmware version names no product the "

@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption product("product", "Product to be (see the list above).", "key",
                                      defaults.Product);
     const QCommandLineOption version("firmware",
-                                     "Main firmware version to report, e.g. 22.3.5.7.14.11.26 "
+                                     "Main firmware version to report, e.g. 22.3.5.7.255.14.11.26 "
                                      "(default: the product's).",
                                      "version");
     const QCommandLineOption assembly("assembly", "Assembly number of the serial number.", "number",
