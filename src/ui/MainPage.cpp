@@ -70,16 +70,25 @@ QString ColorName(TAlphaColor AColor) {
 // The flat look of the button bar: no background of its own, a bold caption.
 void StyleButton(QPushButton* AButton, int APixelSize, TAlphaColor ACaptionColor,
                  TAlphaColor AHoverTint = TColorNames::LightGrey) {
+    QFont font = AButton->font();
+    font.setPixelSize(APixelSize);
+    font.setBold(true);
+    AButton->setFont(font);
     QColor hover = QColor::fromRgba(AHoverTint);
     hover.setAlphaF(0.35);
     AButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
-                       " font-size: %2px; font-weight: bold; }"
-                       "QPushButton:hover { background: %3; border-radius: 6px; }"
-                       "QPushButton:disabled { color: %4; }")
-            .arg(ColorName(ACaptionColor))
-            .arg(APixelSize)
-            .arg(hover.name(QColor::HexArgb), ColorName(TColorNames::LightGrey)));
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }"
+                       "QPushButton:hover { background: %2; border-radius: 6px; }"
+                       "QPushButton:disabled { color: %3; }")
+            .arg(ColorName(ACaptionColor), hover.name(QColor::HexArgb),
+                 ColorName(TColorNames::LightGrey)));
+}
+
+// Widens AButton where its caption in this machine's fonts needs more than its design width.
+void FitCaption(QPushButton* AButton, const QString& ACaption) {
+    const int needed = AButton->fontMetrics().horizontalAdvance(ACaption) + 16;
+    if (needed > AButton->width())
+        AButton->setFixedWidth(needed);
 }
 
 void AddShadow(QPushButton* AButton) {
@@ -187,6 +196,7 @@ void TMainPage::CreateTopButtons() {
     FStartStopDataExchangerButton = CreateCommandButton(
         FTopButtonsContainer, QStringLiteral("⏹ Остановить обмен данными"),
         200, &TMainPage::DataExchangeClick);
+    FitCaption(FStartStopDataExchangerButton, QStringLiteral("▶ Возобновить обмен данными"));
     FStartStopButton =
         CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп изделия"), 160,
                             &TMainPage::ControlButtonClick);
@@ -253,6 +263,7 @@ QPushButton* TMainPage::CreateCommandButton(QWidget* AParent, const QString& ACa
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     StyleButton(button, 14, TColorNames::DarkGrey);
+    FitCaption(button, ACaption);
     AddShadow(button);
     if (AClick)
         connect(button, &QPushButton::clicked, this, AClick);

@@ -27,6 +27,16 @@ QFont PixelFont(const QFont& ABase, int APixelSize, bool ABold) {
     font.setBold(ABold);
     return font;
 }
+// AFont, made smaller step by step where a long text would spill out of ABox.
+QFont FittingFont(QFont AFont, const QRect& ABox, const QString& AText) {
+    constexpr int SmallestPixelSize = 9;
+    while (AFont.pixelSize() > SmallestPixelSize &&
+           QFontMetrics(AFont)
+                   .boundingRect(QRect(0, 0, ABox.width(), 10000), Qt::TextWordWrap, AText)
+                   .height() > ABox.height())
+        AFont.setPixelSize(AFont.pixelSize() - 1);
+    return AFont;
+}
 } // namespace
 
 TStatusCard::TStatusCard(QWidget* AOwner) : QWidget(AOwner) {
@@ -145,7 +155,7 @@ void TStatusCard::paintEvent(QPaintEvent*) {
 
     const int textLeft = icon.right() + 1 + IconGap;
     const QRect value(textLeft, inner.top(), textRight - textLeft + 1, ValueHeight);
-    painter.setFont(PixelFont(font(), FValueFontSize, FValueBold));
+    painter.setFont(FittingFont(PixelFont(font(), FValueFontSize, FValueBold), value, FValue));
     painter.setPen(ToColor(FValueColor));
     painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FValue);
 
@@ -153,7 +163,9 @@ void TStatusCard::paintEvent(QPaintEvent*) {
                       inner.bottom() - value.bottom() - ValueGap);
     painter.setFont(PixelFont(font(), 12, false));
     painter.setPen(ToColor(TColorNames::Grey));
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FTitle);
+    QString titleText = FTitle;
+    titleText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, titleText);
 }
 
 void TStatusCard::enterEvent(QEnterEvent*) {

@@ -119,7 +119,10 @@ TEST_F(MainPage, ButtonBarCarriesCaptionsWidthsTagsAndHints) {
         const auto* button = Find<QPushButton>(c.Name);
         ASSERT_NE(button, nullptr) << c.Name;
         EXPECT_EQ(button->text(), Text(c.Caption)) << c.Name;
-        EXPECT_EQ(button->width(), c.Width) << c.Name;
+        // At least the design width; wider only where this machine's font needs it.
+        EXPECT_GE(button->width(), c.Width) << c.Name;
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 16)
+            << c.Name;
         EXPECT_EQ(button->toolTip(), Text(c.Hint)) << c.Name;
         if (c.Tag >= 0) {
             EXPECT_EQ(button->property("Tag").toInt(), c.Tag) << c.Name;
