@@ -76,12 +76,15 @@ void StyleButton(QPushButton* AButton, int APixelSize, TAlphaColor ACaptionColor
     AButton->setFont(font);
     QColor hover = QColor::fromRgba(AHoverTint);
     hover.setAlphaF(0.35);
-    AButton->setStyleSheet(
+    const QString style =
         QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }"
                        "QPushButton:hover { background: %2; border-radius: 6px; }"
                        "QPushButton:disabled { color: %3; }")
             .arg(ColorName(ACaptionColor), hover.name(QColor::HexArgb),
-                 ColorName(TColorNames::LightGrey)));
+                 ColorName(TColorNames::LightGrey));
+    // A new style sheet re-polishes the button: only when the look really changes.
+    if (AButton->styleSheet() != style)
+        AButton->setStyleSheet(style);
 }
 
 // Widens AButton where its caption in this machine's fonts needs more than its design width.
@@ -543,15 +546,15 @@ void TMainPage::UpdateProductInfo() {
 }
 
 void TMainPage::UpdateCardValues() {
-    // Steps below 4 have not read the version and the serial number yet.
-    if (!Repository || Repository->FCountPacks < 4)
+    // The steps before have not read the version and the serial number yet.
+    if (!Repository || Repository->FCountPacks < TDataExchanger::StartStream)
         return;
     RefreshCards();
     UpdateInfoPanel();
 }
 
 void TMainPage::UpdateInfoPanel() {
-    if (!Repository || Repository->FCountPacks < 4 || !FInfoPanel)
+    if (!Repository || Repository->FCountPacks < TDataExchanger::StartStream || !FInfoPanel)
         return;
     const TParams& params = Repository->Protocol3->Params();
     FInfoPanel->show();

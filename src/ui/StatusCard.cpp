@@ -1,7 +1,6 @@
 #include "StatusCard.h"
 
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +14,7 @@ constexpr int LampGap = 8;
 constexpr int ValueHeight = 40;
 constexpr int ValueGap = 4;
 constexpr qreal CornerRadius = 12;
-constexpr qreal GlowBlurRadius = 12;
+constexpr int GlowWidth = 4;
 
 QColor ToColor(TAlphaColor AColor) {
     return QColor::fromRgba(AColor);
@@ -43,11 +42,6 @@ TStatusCard::TStatusCard(QWidget* AOwner) : QWidget(AOwner) {
     resize(220, 120);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    FGlowEffect = new QGraphicsDropShadowEffect(this);
-    FGlowEffect->setOffset(0, 0);
-    FGlowEffect->setBlurRadius(GlowBlurRadius);
-    ApplyGlow();
-    setGraphicsEffect(FGlowEffect);
 }
 
 template <typename T> void TStatusCard::Change(T& AField, const T& AValue) {
@@ -108,21 +102,12 @@ void TStatusCard::UpdateValue(const QString& NewValue, bool NewStatus) {
 void TStatusCard::SetColorScheme(TAlphaColor BaseColor) {
     Change(FIconColor, BaseColor);
     Change(FValueColor, BaseColor);
-    if (FGlowColor == BaseColor && FGlowOpacity == 0.3)
-        return;
-    FGlowColor = BaseColor;
-    FGlowOpacity = 0.3;
-    ApplyGlow();
+    Change(FGlowColor, BaseColor);
+    Change(FGlowOpacity, 0.3);
 }
 
 void TStatusCard::SetNumericValue(const QString& Value, const QString& UnitText) {
     SetValue(UnitText.isEmpty() ? Value : Value + QLatin1Char(' ') + UnitText);
-}
-
-void TStatusCard::ApplyGlow() {
-    QColor glow = ToColor(FGlowColor);
-    glow.setAlphaF(glow.alphaF() * FGlowOpacity);
-    FGlowEffect->setColor(glow);
 }
 
 void TStatusCard::paintEvent(QPaintEvent*) {
@@ -132,15 +117,25 @@ void TStatusCard::paintEvent(QPaintEvent*) {
     painter.setOpacity(FCardOpacity);
 
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(ToColor(TColorNames::LightGrey), 1));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(ToColor(TColorNames::White));
+    painter.drawRoundedRect(card, CornerRadius, CornerRadius);
+    // The glow is drawn as a soft band just inside the edge, so a tile paints only itself.
+    painter.setBrush(Qt::NoBrush);
+    for (int ring = 0; ring < GlowWidth; ++ring) {
+        QColor glow = ToColor(FGlowColor);
+        glow.setAlphaF(FGlowOpacity * (GlowWidth - ring) / (GlowWidth + 1));
+        painter.setPen(QPen(glow, 1));
+        painter.drawRoundedRect(card.adjusted(ring, ring, -ring, -ring), CornerRadius - ring,
+                                CornerRadius - ring);
+    }
+    painter.setPen(QPen(ToColor(TColorNames::LightGrey), 1));
     painter.drawRoundedRect(card, CornerRadius, CornerRadius);
 
     const QRect inner = rect().adjusted(Padding, Padding, -Padding, -Padding);
     const QRect icon(inner.left(), inner.top(), IconWidth, inner.height());
-    painter.setFont(PixelFont(font(), 20, false));
-    painter.setPen(ToColor(FIconColor));
-    painter.drawText(icon, Qt::AlignCenter, FIcon);
+    painter.drawPixmap(icon.topLeft(),
+                       IconPixmap(icon.size(), painter.device()->devicePixelRatioF()));
 
     int textRight = inner.right();
     if (FLampVisible) {
@@ -166,6 +161,22 @@ void TStatusCard::paintEvent(QPaintEvent*) {
     QString titleText = FTitle;
     titleText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, titleText);
+}
+
+const QPixmap& TStatusCard::IconPixmap(const QSize& ASize, qreal ARatio) {
+    // Colour emoji are decoded from bitmaps: draw the icon once per look, not on every paint.
+    if (FIconPixmapKey != std::tuple(FIcon, FIconColor, ASize, ARatio)) {
+        FIconPixmapKey = std::tuple(FIcon, FIconColor, ASize, ARatio);
+        FIconPixmap = QPixmap(ASize * ARatio);
+        FIconPixmap.setDevicePixelRatio(ARatio);
+        FIconPixmap.fill(Qt::transparent);
+        QPainter painter(&FIconPixmap);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(PixelFont(font(), 20, false));
+        painter.setPen(ToColor(FIconColor));
+        painter.drawText(QRect(QPoint(0, 0), ASize), Qt::AlignCenter, FIcon);
+    }
+    return FIconPixmap;
 }
 
 void TStatusCard::enterEvent(QEnterEvent*) {

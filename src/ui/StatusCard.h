@@ -2,12 +2,12 @@
 
 #include "AlphaColors.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-
-class QGraphicsDropShadowEffect;
+#include <tuple>
 
 enum class TCardType { ctDefault, ctBoolean, ctNumeric, ctWarning, ctError };
 
@@ -71,7 +71,7 @@ private:
 
     // Stores AValue into AField and repaints when it differs.
     template <typename T> void Change(T& AField, const T& AValue);
-    void ApplyGlow();
+    const QPixmap& IconPixmap(const QSize& ASize, qreal ARatio);
 
     QString FTitle{QStringLiteral("Заголовок")};
     QString FValue{QStringLiteral("Значение")};
@@ -86,6 +86,7 @@ private:
     double FCardOpacity{1.0};
     TAlphaColor FGlowColor{TColorNames::LightGrey};
     double FGlowOpacity{0.5};
-    QGraphicsDropShadowEffect* FGlowEffect;
     bool FPressed{false};
+    QPixmap FIconPixmap;
+    std::tuple<QString, TAlphaColor, QSize, qreal> FIconPixmapKey;
 };

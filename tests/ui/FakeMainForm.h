@@ -3,6 +3,7 @@
 #include "DataExchanger.h"
 #include "MainForm.h"
 #include "MainPage.h"
+#include "TestGuards.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -56,11 +57,8 @@ private:
 // page, as the window forwards them.
 class TPageHost : public IExchangerHost {
 public:
-    TPageHost(TFakeMainForm& AForm, TMainPage& APage) : FForm(AForm), FPage(APage) {
-        FPrevious = TDataExchanger::Host();
-        TDataExchanger::SetHost(this);
-    }
-    ~TPageHost() override { TDataExchanger::SetHost(FPrevious); }
+    TPageHost(TFakeMainForm& AForm, TMainPage& APage)
+        : FForm(AForm), FPage(APage), FInstalled(&TDataExchanger::SetHost, this) {}
 
     void UpdateProgramStatus(const QString& AText, TAlphaColor AColor) override {
         FForm.UpdateProgramStatus(AText, AColor);
@@ -71,5 +69,5 @@ public:
 private:
     TFakeMainForm& FForm;
     TMainPage& FPage;
-    IExchangerHost* FPrevious;
+    const TScopedHook<IExchangerHost*> FInstalled;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 using enum TCardType;
 
@@ -19,7 +21,7 @@ protected:
     void Connect() {
         page.Repository =
             std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-        page.Repository->FCountPacks = 4;
+        page.Repository->FCountPacks = TDataExchanger::StartStream;
     }
     TParams& Params() { return page.Repository->Protocol3->ParamsRef(); }
     // The version the device answered, followed by the refreshes of one packet.
@@ -166,11 +168,11 @@ TEST(MainPageAlone, WithoutAWindowShowsNoViewAndStillRefreshes) {
     EXPECT_EQ(page.Cards()[4]->Value(), "0");
 
     page.Repository = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-    page.Repository->FCountPacks = 3;
+    page.Repository->FCountPacks = TDataExchanger::RequestSerialNumber;
     page.Repository->Protocol3->ParamsRef().Stage = 2;
     page.UpdateCardValues();
     EXPECT_EQ(page.Cards()[4]->Value(), "0");
-    page.Repository->FCountPacks = 4;
+    page.Repository->FCountPacks = TDataExchanger::StartStream;
     for (int refresh = 0; refresh < 10; ++refresh)
         page.UpdateCardValues();
     EXPECT_EQ(page.Cards()[4]->Value(), "2");
@@ -420,9 +422,53 @@ TEST_F(MainPage, PauseAndResumeWriteTheCycleStep) {
     Connect();
     page.FStartStopDataExchangerButton->click();
     EXPECT_EQ(page.FStartStopDataExchangerButton->text(), "▶ Возобновить обмен данными");
-    EXPECT_EQ(page.Repository->FCountPacks, 100);
+    EXPECT_EQ(page.Repository->FCountPacks, TDataExchanger::PauseStream);
     page.FStartStopDataExchangerButton->click();
     EXPECT_EQ(page.FStartStopDataExchangerButton->text(),
               "⏹ Остановить обмен данными");
-    EXPECT_EQ(page.Repository->FCountPacks, 102);
+    EXPECT_EQ(page.Repository->FCountPacks, TDataExchanger::ResumeStream);
+}
+
+namespace {
+// Counts the paint events of the widgets it watches.
+class TPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+    int Paints = 0;
+};
+} // namespace
+
+TEST_F(MainPage, OnlyTilesWhoseLookChangedAreRepainted) {
+    page.resize(1600, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Connect();
+    Params().Stage = 3;
+    Params().WorkOperationTime = 100;
+    Packet(Version30QZ);
+    QApplication::processEvents();
+
+    std::vector<TPaintCounter> counters(page.Cards().size());
+    for (int i = 0; i < page.Cards().size(); ++i)
+        Tile(i)->installEventFilter(&counters[i]);
+    const auto painted = [&] {
+        std::vector<int> indices;
+        for (std::size_t i = 0; i < counters.size(); ++i)
+            if (std::exchange(counters[i].Paints, 0) > 0)
+                indices.push_back(static_cast<int>(i));
+        return indices;
+    };
+
+    page.UpdateCardValues();
+    QApplication::processEvents();
+    EXPECT_EQ(painted(), std::vector<int>{});
+
+    Params().WorkOperationTime = 101;
+    page.UpdateCardValues();
+    QApplication::processEvents();
+    EXPECT_EQ(painted(), std::vector<int>{6});
 }
