@@ -102,6 +102,11 @@ TConnectionSettings::TPortSource& PortSource() {
     static TConnectionSettings::TPortSource source;
     return source;
 }
+
+QStringList& OfferedPorts() {
+    static QStringList ports;
+    return ports;
+}
 } // namespace
 
 void TConnectionSettings::Assign(const TConnectionSettings& Source) {
@@ -191,11 +196,18 @@ bool TConnectionSettings::ValidateSettings() const {
 QStringList TConnectionSettings::GetAvailableCOMPorts() {
     const TPortSource& source = PortSource();
     QStringList ports = source ? source() : MachinePorts();
+    for (const QString& offered : OfferedPorts())
+        if (!ports.contains(offered))
+            ports.append(offered);
     ports.removeAll(QString());
     std::stable_sort(ports.begin(), ports.end(), [](const QString& A, const QString& B) {
         return NumberLess(TrailingNumber(A), TrailingNumber(B));
     });
     return ports;
+}
+
+QStringList TConnectionSettings::SetOfferedPorts(const QStringList& APorts) {
+    return std::exchange(OfferedPorts(), APorts);
 }
 
 TConnectionSettings::TPortSource TConnectionSettings::SetPortSourceForTests(TPortSource ASource) {

@@ -80,6 +80,9 @@ public:
     // Replaces where the port names come from (empty: the serial ports of the machine) and
     // returns the source it replaces.
     static TPortSource SetPortSourceForTests(TPortSource ASource);
+    // Ports named on the command line: listed with the others even where the system's
+    // enumeration misses them (a stable by-id link, a pseudo-terminal). Returns the ones replaced.
+    static QStringList SetOfferedPorts(const QStringList& APorts);
 
     static QString BaudRateToString(std::int32_t ABaudRate);
     // Text that is not one of the offered rates gives 2400.

@@ -134,7 +134,8 @@ TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : 
     FScrollBox->setObjectName(QStringLiteral("FScrollBox"));
     FScrollBox->setFrameShape(QFrame::NoFrame);
     FScrollBox->setWidgetResizable(false);
-    FScrollBox->installEventFilter(this);
+    // The viewport's own resize: by then the scroll box has laid it out.
+    FScrollBox->viewport()->installEventFilter(this);
     mainLayout->addWidget(FScrollBox, 1);
     FScrollContent = new QWidget;
     FScrollBox->setWidget(FScrollContent);
@@ -443,7 +444,7 @@ void TMainPage::resizeEvent(QResizeEvent* AEvent) {
 }
 
 bool TMainPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == FScrollBox && AEvent->type() == QEvent::Resize)
+    if (AWatched == FScrollBox->viewport() && AEvent->type() == QEvent::Resize)
         ArrangeCards();
     return QWidget::eventFilter(AWatched, AEvent);
 }

@@ -1,0 +1,123 @@
+// Ovrix Monitor: the diagnostics window for fuel-fired heaters.
+#include "HeaterSimulator.h"
+#include "Main.h"
+#include "MainPage.h"
+#include "SimpleSidebar.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct TOptions {
+    bool Demo = false;
+    QStringList Ports;
+    QString Screenshot;
+    QString Page;
+    double AfterSeconds = 0;
+    bool Open = false;
+};
+
+TOptions ParseOptions(const QApplication& AApp) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Diagnostics of fuel-fired heaters over a serial port."));
+    parser.addHelpOption();
+    const QCommandLineOption demo(
+        "demo", "Start a virtual heater too and pick its port, so that \"Открыть\" shows it live.");
+    const QCommandLineOption port("port",
+                                  "Offer PATH in the port list even where the system does not "
+                                  "list it (repeatable).",
+                                  "path");
+    const QCommandLineOption screenshot(
+        "screenshot", "Save a picture of the whole window to FILE and quit.", "file");
+    const QCommandLineOption page("page", "Page to show first: main, settings or about.", "page");
+    const QCommandLineOption after(
+        "after", "With --screenshot: seconds to wait before the picture (default: first paint).",
+        "seconds", "0");
+    const QCommandLineOption open("open", "With --screenshot: open the selected port first.");
+    parser.addOptions({demo, port, screenshot, page, after, open});
+    parser.process(AApp);
+
+    TOptions options;
+    options.Demo = parser.isSet(demo);
+    options.Ports = parser.values(port);
+    options.Screenshot = parser.value(screenshot);
+    options.Page = parser.value(page);
+    options.AfterSeconds = parser.value(after).toDouble();
+    options.Open = parser.isSet(open);
+    return options;
+}
+
+void ShowPage(TFormMain& AWindow, const QString& APage) {
+    const std::int32_t tag = APage == QLatin1String("main")    ? 0
+                             : APage == QLatin1String("about") ? 4
+                                                               : 1;
+    for (TSidebarItem* item : AWindow.Sidebar()->Items())
+        if (item->Tag() == tag)
+            AWindow.Sidebar()->SetSelectedItem(item);
+}
+
+// Saves a grab of the window to AFile and ends the program: 0 when written, 1 otherwise.
+void SaveScreenshot(TFormMain& AWindow, const QString& AFile) {
+    const bool written = AWindow.grab().save(AFile, "PNG");
+    if (!written)
+        QTextStream(stderr) << "Cannot write the screenshot to " << AFile << Qt::endl;
+    QCoreApplication::exit(written ? 0 : 1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ovrix Monitor"));
+    const TOptions options = ParseOptions(app);
+
+    std::unique_ptr<THeaterSimulator> heater;
+    QStringList offered = options.Ports;
+    if (options.Demo) {
+        THeaterSimOptions heaterOptions;
+        heaterOptions.PortLink = QDir::temp().filePath(
+            QStringLiteral("ovrix-demo-heater-%1").arg(QCoreApplication::applicationPid()));
+        heater = std::make_unique<THeaterSimulator>(heaterOptions);
+        QString error;
+        if (heater->Start(&error)) {
+            offered << heater->PortPath();
+        } else {
+            QTextStream(stderr) << "The virtual heater did not start: " << error << Qt::endl;
+            heater.reset();
+        }
+    }
+    TConnectionSettings::SetOfferedPorts(offered);
+
+    TFormMain window;
+    if (heater) {
+        window.ConnectionSettings()->SetCOMPort(heater->PortPath());
+        window.ConnectionSettings()->SetDisplayMode(TDisplayMode::dmTiles);
+        window.MainPage()->UpdateDisplayMode();
+    }
+    if (!options.Page.isEmpty())
+        ShowPage(window, options.Page);
+    // Without a window manager to maximize it, the window takes the screen itself.
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
+    window.show();
+
+    if (!options.Screenshot.isEmpty()) {
+        if (options.Open)
+            if (auto* button =
+                    window.ConnectionSettings()->findChild<QPushButton*>("FbtnOpenClosePort"))
+                button->click();
+        const int delayMs = static_cast<int>(options.AfterSeconds * 1000);
+        QTimer::singleShot(delayMs, &window,
+                           [&window, file = options.Screenshot] { SaveScreenshot(window, file); });
+    }
+    return app.exec();
+}

@@ -1,0 +1,659 @@
+#include "Main.h"
+
+#include "MainPage.h"
+#include "SimpleSidebar.h"
+#include "Utilities.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+const QString SettingsFileName = QStringLiteral("connection_settings.ini");
+const QString ProtocolName = QStringLiteral("Protocol_3");
+constexpr TAlphaColor TitleColor = 0xFF808080;
+constexpr TAlphaColor StatusBarColor = 0xFF808080;
+constexpr TAlphaColor Lime = 0xFF00FF00;
+constexpr TAlphaColor Yellow = 0xFFFFFF00;
+constexpr TAlphaColor NeutralStroke = 0xFFC0C0C0;
+constexpr TAlphaColor NeutralFill = 0xFFA9A9A9;
+constexpr TAlphaColor AboutReportColor = 0xFF1E90FF;
+constexpr int ComIndicatorWidth = 180;
+
+QString ColorName(TAlphaColor AColor) {
+    return QColor::fromRgba(AColor).name(QColor::HexArgb);
+}
+
+QWidget* FilledBox(QWidget* AParent, TAlphaColor AColor) {
+    auto* box = new QWidget(AParent);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(AColor));
+    box->setPalette(palette);
+    return box;
+}
+
+QLabel* TextLabel(const QString& AText, QWidget* AParent, int APixelSize, TAlphaColor AColor,
+                  const char* AName = nullptr) {
+    auto* label = new QLabel(AText, AParent);
+    if (AName)
+        label->setObjectName(QLatin1String(AName));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px;").arg(ColorName(AColor)).arg(APixelSize));
+    return label;
+}
+
+// The program's own mark for the title bar: a flame in a ring beside the name.
+class TLogo : public QWidget {
+public:
+    explicit TLogo(QWidget* AParent) : QWidget(AParent) {
+        setObjectName(QStringLiteral("RectangleLogo"));
+        setFixedSize(200, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(4, 4, 32, 32);
+        painter.setPen(QPen(Qt::white, 2.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(ring);
+        QPainterPath flame;
+        flame.moveTo(20, 10);
+        flame.cubicTo(28, 18, 29, 24, 26, 29);
+        flame.cubicTo(24, 32, 16, 32, 14, 29);
+        flame.cubicTo(11, 24, 14, 19, 17, 16);
+        flame.cubicTo(17, 20, 19, 22, 21, 22);
+        flame.cubicTo(22, 18, 21, 14, 20, 10);
+        painter.fillPath(flame, QColor(0xFF, 0x8C, 0x00));
+        QFont font = painter.font();
+        font.setPixelSize(22);
+        font.setBold(true);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(46, 0, 154, 40), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("OVRIX"));
+    }
+};
+} // namespace
+
+TStatusRect::TStatusRect(QWidget* AParent, qreal ARadius) : QWidget(AParent), FRadius(ARadius) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TStatusRect::SetFill(TAlphaColor AValue) {
+    if (FFill != AValue) {
+        FFill = AValue;
+        update();
+    }
+}
+
+void TStatusRect::SetStroke(TAlphaColor AValue) {
+    if (FStroke != AValue) {
+        FStroke = AValue;
+        update();
+    }
+}
+
+void TStatusRect::SetStrokeThickness(qreal AValue) {
+    if (FStrokeThickness != AValue) {
+        FStrokeThickness = AValue;
+        update();
+    }
+}
+
+void TStatusRect::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = FStrokeThickness / 2;
+    const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(FStrokeThickness > 0 ? QPen(QColor::fromRgba(FStroke), FStrokeThickness)
+                                        : QPen(Qt::NoPen));
+    painter.setBrush(QColor::fromRgba(FFill));
+    painter.drawRoundedRect(shape, FRadius, FRadius);
+}
+
+TFormMain::TFormMain(QWidget* AParent) : QWidget(AParent) {
+    setObjectName(QStringLiteral("FormMain"));
+    FPreviousForm = SetMainForm(this);
+    FPreviousHost = TDataExchanger::SetHost(this);
+    InstallDialogHooks();
+    FormCreate();
+}
+
+TFormMain::~TFormMain() {
+    FTimer.stop();
+    FComActivityTimer.stop();
+    // The page's exchanger says goodbye to the device while the window can still hear it.
+    if (FMainPage)
+        FMainPage->DeleteRepository();
+    TLogging::SetAskCommentHook(std::move(FPreviousCommentHook));
+    TLogging::SetChooseLocationHook(std::move(FPreviousLocationHook));
+    TStandartCommands::SetMessageHook(std::move(FPreviousMessageHook));
+    TDataExchanger::SetHost(FPreviousHost);
+    SetMainForm(FPreviousForm);
+}
+
+void TFormMain::InstallDialogHooks() {
+    FPreviousMessageHook = TStandartCommands::SetMessageHook([this](const QString& AText) {
+        QMessageBox::warning(this, QCoreApplication::applicationName(), AText);
+    });
+    FPreviousLocationHook =
+        TLogging::SetChooseLocationHook([this](const TSaveLocationRequest& ARequest) {
+            const QString start = ARequest.InitialFolder.isEmpty()
+                                      ? ARequest.FileName
+                                      : ARequest.InitialFolder + ARequest.FileName;
+            const QString chosen =
+                QFileDialog::getSaveFileName(this, ARequest.Title, start, ARequest.Filter);
+            return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+        });
+    FPreviousCommentHook = TLogging::SetAskCommentHook(
+        [this](const QString& ACaption, const QString& APrompt, const QString& ADefault) {
+            bool accepted = false;
+            const QString text =
+                QInputDialog::getMultiLineText(this, ACaption, APrompt, ADefault, &accepted);
+            return accepted ? std::optional<QString>(text) : std::nullopt;
+        });
+}
+
+void TFormMain::FormCreate() {
+    setWindowTitle(QStringLiteral("Ovrix Monitor v1.0.15"));
+    setMinimumSize(1280, 720);
+    resize(1200, 800);
+    setWindowState(Qt::WindowMaximized);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    CreateTitleBar();
+
+    FSidebar = new TSimpleSidebar(this);
+    FSidebar->OnItemClick = [this](TSimpleSidebar*, TSidebarItem* AItem) {
+        SidebarItemClick(AItem->Tag());
+    };
+    column->addWidget(FSidebar, 1);
+    CreateStatusBar();
+
+    FMainPage = new TMainPage(FSidebar->ContentArea(), QString(), 0);
+    FMainPage->hide();
+    CreateSettingsPage();
+    CreateAboutPage();
+    CreateSidebarItems();
+
+    FTimer.setInterval(1000);
+    connect(&FTimer, &QTimer::timeout, this, &TFormMain::ConnectionWatchTick);
+    FTimer.start();
+    FComActivityTimer.setInterval(500);
+    connect(&FComActivityTimer, &QTimer::timeout, this, &TFormMain::ComActivityTick);
+
+    LoadConnectionSettings();
+    // The main page asked for its view before the settings panel existed.
+    FMainPage->UpdateDisplayMode();
+    SetComIndicator(false);
+    UpdateProgramStatus(QStringLiteral("Программа запущена"), TStatusColors::Success);
+}
+
+void TFormMain::CreateTitleBar() {
+    auto* title = FilledBox(this, TitleColor);
+    title->setObjectName(QStringLiteral("RectangleTitle"));
+    title->setFixedHeight(50);
+    auto* row = new QHBoxLayout(title);
+    row->setContentsMargins(5, 5, 5, 5);
+    auto* name = new QLabel(QStringLiteral("Ovrix Monitor. 30QZ,35QZ"), title);
+    name->setObjectName(QStringLiteral("LabelProgrammName"));
+    QFont font(QStringLiteral("JetBrains Mono"));
+    font.setPixelSize(24);
+    name->setFont(font);
+    name->setStyleSheet(QStringLiteral("color: white;"));
+    name->setAlignment(Qt::AlignCenter);
+    row->addWidget(name);
+    row->addStretch(1);
+    row->addWidget(new TLogo(title));
+    static_cast<QVBoxLayout*>(layout())->addWidget(title);
+}
+
+void TFormMain::CreateStatusBar() {
+    FBottomStatusPanel = FilledBox(this, StatusBarColor);
+    FBottomStatusPanel->setObjectName(QStringLiteral("FBottomStatusPanel"));
+    FBottomStatusPanel->setFixedHeight(50);
+    auto* row = new QHBoxLayout(FBottomStatusPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    FComIndicatorPanel = new QWidget(FBottomStatusPanel);
+    FComIndicatorPanel->setObjectName(QStringLiteral("FComIndicatorPanel"));
+    FComIndicatorPanel->setFixedWidth(ComIndicatorWidth);
+    auto* indicator = new QHBoxLayout(FComIndicatorPanel);
+    indicator->setContentsMargins(6, 0, 0, 0);
+    indicator->setSpacing(10);
+    FComIndicatorRect = new TStatusRect(FComIndicatorPanel, 8);
+    FComIndicatorRect->setObjectName(QStringLiteral("FComIndicatorRect"));
+    FComIndicatorRect->setFixedSize(16, 16);
+    FComIndicatorRect->SetFill(TColorNames::Red);
+    FComIndicatorLabel = TextLabel(QStringLiteral("COM порт закрыт"), FComIndicatorPanel, 16,
+                                   TColorNames::White, "FComIndicatorLabel");
+    FComIndicatorLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FComIndicatorLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    indicator->addWidget(FComIndicatorRect);
+    indicator->addWidget(FComIndicatorLabel, 1);
+
+    FProgramStatusPanel = new QWidget(FBottomStatusPanel);
+    FProgramStatusPanel->setObjectName(QStringLiteral("FProgramStatusPanel"));
+    auto* statusLayout = new QVBoxLayout(FProgramStatusPanel);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    FProgramStatusRect = new TStatusRect(FProgramStatusPanel, 0);
+    FProgramStatusRect->setObjectName(QStringLiteral("FProgramStatusRect"));
+    FProgramStatusRect->SetFill(NeutralFill);
+    statusLayout->addWidget(FProgramStatusRect);
+    auto* textLayout = new QVBoxLayout(FProgramStatusRect);
+    textLayout->setContentsMargins(10, 0, 10, 0);
+    FProgramStatusLabel = TextLabel(QStringLiteral("Статус программы"), FProgramStatusRect, 16,
+                                    TColorNames::White, "FProgramStatusLabel");
+    FProgramStatusLabel->setAlignment(Qt::AlignCenter);
+    FProgramStatusLabel->setWordWrap(true);
+    textLayout->addWidget(FProgramStatusLabel);
+
+    row->addWidget(FComIndicatorPanel);
+    row->addWidget(FProgramStatusPanel, 1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(FBottomStatusPanel);
+
+    FErrorFrameAnimation = new QVariantAnimation(this);
+    FErrorFrameAnimation->setDuration(500);
+    FErrorFrameAnimation->setEasingCurve(QEasingCurve::InOutCirc);
+    connect(FErrorFrameAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& AWidth) {
+                FProgramStatusRect->SetStrokeThickness(AWidth.toReal());
+            });
+}
+
+void TFormMain::CreateSettingsPage() {
+    FSettingsPage = new QWidget(FSidebar->ContentArea());
+    FSettingsPage->setObjectName(QStringLiteral("FSettingsPage"));
+    FSettingsPage->hide();
+    auto* pageLayout = new QVBoxLayout(FSettingsPage);
+    pageLayout->setContentsMargins(50, 20, 50, 20);
+    auto* scroll = new QScrollArea(FSettingsPage);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageLayout->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    FConnectionSettings = new TConnectionSettingsLayout(content);
+    FConnectionSettings->setObjectName(QStringLiteral("FConnectionSettings"));
+    auto* panelBox = new QWidget(content);
+    panelBox->setFixedHeight(320);
+    auto* panelLayout = new QVBoxLayout(panelBox);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(FConnectionSettings, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(panelBox);
+    column->addSpacing(20);
+
+    auto* separator = FilledBox(content, NeutralStroke);
+    separator->setFixedHeight(1);
+    column->addWidget(separator);
+    column->addSpacing(40);
+
+    auto* saveRow = new QWidget(content);
+    saveRow->setFixedHeight(50);
+    auto* saveLayout = new QHBoxLayout(saveRow);
+    saveLayout->setContentsMargins(0, 0, 0, 0);
+    auto* saveButton = new QPushButton(QStringLiteral("💾 Сохранить все настройки"), saveRow);
+    saveButton->setObjectName(QStringLiteral("ButtonSaveSettings"));
+    saveButton->setFixedSize(qMax(200, saveButton->sizeHint().width()), 40);
+    saveLayout->addWidget(saveButton, 0, Qt::AlignCenter);
+    connect(saveButton, &QPushButton::clicked, this, &TFormMain::SaveConnectionSettings);
+    column->addWidget(saveRow);
+    column->addSpacing(10);
+
+    FStatusLabel = TextLabel(QStringLiteral("Настройки не применены"), content, 14,
+                             TColorNames::Grey, "FStatusLabel");
+    FStatusLabel->setFixedHeight(30);
+    column->addWidget(FStatusLabel);
+    column->addStretch(1);
+
+    HookSettingsPanel();
+}
+
+void TFormMain::CreateAboutPage() {
+    FAboutPage = new QScrollArea(FSidebar->ContentArea());
+    FAboutPage->setObjectName(QStringLiteral("FAboutPage"));
+    FAboutPage->hide();
+    auto* scroll = static_cast<QScrollArea*>(FAboutPage);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* block = new QWidget;
+    block->setMinimumHeight(600);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(50, 50, 50, 50);
+    auto* version =
+        TextLabel(QStringLiteral("Версия: 1.0.15"), block, 36, TColorNames::Grey, "LabelVersion");
+    version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(version);
+    column->addStretch(1);
+    scroll->setWidget(block);
+}
+
+void TFormMain::CreateSidebarItems() {
+    FSidebar->AddItem(QStringLiteral("О программе"), QStringLiteral("\u2139\uFE0F"), FAboutPage)
+        ->SetTag(4);
+    TSidebarItem* settings = FSidebar->AddItem(QStringLiteral("Настройки"),
+                                               QStringLiteral("\u2699\uFE0F"), FSettingsPage);
+    settings->SetTag(1);
+    FSidebar->AddItem(QStringLiteral("Главная"), QStringLiteral("🏠"), FMainPage)->SetTag(0);
+    FSidebar->SetSelectedItem(settings);
+}
+
+void TFormMain::HookSettingsPanel() {
+    FConnectionSettings->OnSettingsChanged = [this](TConnectionSettingsLayout*) {
+        FStatusLabel->setText(QStringLiteral(
+            "Настройки изменены. Нажмите \"Сохранить все настройки\" для применения"));
+        FStatusLabel->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 14px;").arg(ColorName(TColorNames::Orange)));
+        UpdateProgramStatus(QStringLiteral("Настройки изменены - требуют сохранения"),
+                            TStatusColors::Warning);
+    };
+    FConnectionSettings->OnDisplayModeChanged = [this](TConnectionSettingsLayout*,
+                                                       TDisplayMode ANewMode) {
+        FMainPage->UpdateDisplayMode();
+        if (ANewMode == TDisplayMode::dmJournal)
+            UpdateProgramStatus(QStringLiteral("Режим отображения: Журнал"),
+                                TStatusColors::Progress);
+        else
+            UpdateProgramStatus(QStringLiteral("Режим отображения: Плитки"),
+                                TStatusColors::Success);
+    };
+    FConnectionSettings->OnPortStateChanged = [this](TConnectionSettingsLayout*, bool AIsOpen) {
+        if (AIsOpen)
+            UpdateProgramStatus(QStringLiteral("Соединение установлено"), TStatusColors::Success);
+        else
+            UpdateProgramStatus(QStringLiteral("Соединение разорвано"), TStatusColors::Progress);
+    };
+    FConnectionSettings->OnRequestOpenPort = [this](TConnectionSettingsLayout*,
+                                                    const QString& APort, std::int32_t ABaudRate) {
+        RequestOpenPort(APort, ABaudRate);
+    };
+    FConnectionSettings->OnRequestClosePort = [this](TConnectionSettingsLayout*) {
+        RequestClosePort();
+    };
+}
+
+void TFormMain::SidebarItemClick(std::int32_t ATag) {
+    switch (ATag) {
+    case 0:
+        UpdateProgramStatus(QStringLiteral("Главная страница"), TStatusColors::Success);
+        break;
+    case 1:
+        UpdateProgramStatus(QStringLiteral("Настройки"), TStatusColors::Progress);
+        break;
+    case 4:
+        UpdateProgramStatus(QStringLiteral("О программе - Информация о приложении"),
+                            AboutReportColor);
+        break;
+    default:
+        break;
+    }
+}
+
+QWidget* TFormMain::SidebarBackground() const {
+    return FSidebar ? FSidebar->SidebarRect() : nullptr;
+}
+
+std::optional<TDisplayMode> TFormMain::DisplayMode() const {
+    if (!FConnectionSettings)
+        return std::nullopt;
+    return FConnectionSettings->DisplayMode();
+}
+
+void TFormMain::UpdateProductInfo(TDataExchanger&) {
+    if (FMainPage)
+        FMainPage->UpdateProductInfo();
+}
+
+void TFormMain::UpdateCardValues(TDataExchanger&) {
+    if (FMainPage)
+        FMainPage->UpdateCardValues();
+}
+
+void TFormMain::UpdateProgramStatus(const QString& StatusText, TAlphaColor StatusColor) {
+    if (!FProgramStatusLabel)
+        return;
+    const bool error = StatusColor == TStatusColors::Error;
+    FProgramStatusLabel->setText(error ? QStringLiteral("❌ ") + StatusText : StatusText);
+    FProgramStatusLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 16px;").arg(ColorName(StatusColor)));
+
+    TAlphaColor stroke = NeutralStroke;
+    TAlphaColor fill = NeutralFill;
+    switch (StatusColor) {
+    case TStatusColors::Success:
+        stroke = 0xFF66BB6A;
+        break;
+    case TStatusColors::Error:
+        stroke = 0xFFFF6B6B;
+        break;
+    case TStatusColors::Warning:
+        stroke = 0xFFFFA726;
+        break;
+    case TStatusColors::Progress:
+        stroke = 0xFFFFEE58;
+        break;
+    default:
+        break;
+    }
+    // The fill of a kind is its frame colour at an alpha of 0x22.
+    if (stroke != NeutralStroke)
+        fill = (stroke & 0x00FFFFFF) | 0x22000000;
+    FProgramStatusRect->SetStroke(stroke);
+    FProgramStatusRect->SetFill(fill);
+}
+
+void TFormMain::ShowErrorStatus(std::int32_t ErrorCode, const QString& ErrorText,
+                                const QString& HintText) {
+    FErrorCode = ErrorCode;
+    FErrorHintText = HintText;
+    UpdateProgramStatus(ErrorText, TStatusColors::Error);
+    FProgramStatusLabel->setToolTip(HintText);
+    FProgramStatusRect->SetStroke(TColorNames::Red);
+    FErrorFrameAnimation->stop();
+    FErrorFrameAnimation->setStartValue(2.0);
+    FErrorFrameAnimation->setEndValue(0.0);
+    FErrorFrameAnimation->start();
+}
+
+void TFormMain::ClearErrorStatus() {
+    FErrorCode = 0;
+    FErrorHintText.clear();
+    UpdateProgramStatus(QStringLiteral("Ошибок не обнаружено"), TStatusColors::Success);
+    FProgramStatusLabel->setToolTip(QString());
+    FErrorFrameAnimation->stop();
+    FProgramStatusRect->SetStrokeThickness(0);
+}
+
+void TFormMain::SetComIndicator(bool AOpen, const QString& APort, const QString& ARate) {
+    FComActivityTimer.stop();
+    if (!AOpen) {
+        FComIndicatorRect->SetFill(TColorNames::Red);
+        FComIndicatorLabel->setText(QStringLiteral("COM порт закрыт"));
+        return;
+    }
+    FComIndicatorRect->SetFill(Lime);
+    if (APort.isEmpty())
+        FComIndicatorLabel->setText(QStringLiteral("COM порт открыт"));
+    else if (ARate.isEmpty())
+        FComIndicatorLabel->setText(QStringLiteral("✅ %1").arg(APort));
+    else
+        FComIndicatorLabel->setText(QStringLiteral("✅ %1 (%2 бод)").arg(APort, ARate));
+}
+
+void TFormMain::StartComActivity() {
+    if (FComActivityTimer.isActive())
+        return;
+    FComActivityTimer.start();
+    FIsComIndicatorActive = true;
+    FComIndicatorRect->SetFill(Yellow);
+    FComIndicatorLabel->setText(QStringLiteral("Подключение..."));
+}
+
+void TFormMain::StopComActivity() {
+    if (!FComActivityTimer.isActive())
+        return;
+    FComActivityTimer.stop();
+    SetComIndicator(FConnectionSettings->IsPortOpen(), FCOMPort, QString::number(FBaudRate));
+}
+
+void TFormMain::ComActivityTick() {
+    FComIndicatorRect->SetFill(FIsComIndicatorActive ? Lime : Yellow);
+    FIsComIndicatorActive = !FIsComIndicatorActive;
+}
+
+void TFormMain::ShowSettingsApplied() {
+    FStatusLabel->setText(QStringLiteral("COM: %1 | Скорость: %2 | Настройки применены")
+                              .arg(FCOMPort, QString::number(FBaudRate)));
+    FStatusLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px;").arg(ColorName(TColorNames::Green)));
+}
+
+void TFormMain::LoadConnectionSettings() {
+    try {
+        TConnectionSettings& settings = FConnectionSettings->Settings();
+        settings.LoadFromFile(SettingsFileName);
+        FCOMPort = settings.COMPort();
+        FBaudRate = settings.GetBaudRateValue();
+        ShowSettingsApplied();
+        const bool open = FConnectionSettings->IsPortOpen();
+        SetComIndicator(open, FCOMPort, QString::number(FBaudRate));
+        if (open)
+            UpdateProgramStatus(QStringLiteral("Настройки загружены, соединение активно"),
+                                TStatusColors::Success);
+        else
+            UpdateProgramStatus(QStringLiteral("Настройки загружены, требуется подключение"),
+                                TStatusColors::Progress);
+    } catch (const std::exception&) {
+        FCOMPort = QStringLiteral("COM1");
+        FBaudRate = 2400;
+        FConnectionSettings->SetCOMPort(FCOMPort);
+        FConnectionSettings->SetBaudRate(FBaudRate);
+        SetComIndicator(false);
+        UpdateProgramStatus(QStringLiteral("Используются настройки по умолчанию"),
+                            TStatusColors::Warning);
+    }
+}
+
+void TFormMain::SaveConnectionSettings() {
+    try {
+        FConnectionSettings->SaveSettings();
+        TConnectionSettings& settings = FConnectionSettings->Settings();
+        settings.SaveToFile(SettingsFileName);
+        FCOMPort = settings.COMPort();
+        FBaudRate = settings.GetBaudRateValue();
+        ShowSettingsApplied();
+        UpdateProgramStatus(QStringLiteral("Настройки сохранены и применены"),
+                            TStatusColors::Success);
+    } catch (const std::exception& AError) {
+        UpdateProgramStatus(QStringLiteral("Ошибка сохранения настроек"), TStatusColors::Error);
+        FProgramStatusLabel->setToolTip(QString::fromUtf8(AError.what()));
+    }
+}
+
+void TFormMain::ApplySettings(const QString& COMPort, std::int32_t rate) {
+    try {
+        if (FMainPage)
+            FMainPage->UpdateSourceRepository(COMPort, rate, ProtocolName);
+        SetComIndicator(true, COMPort, QString::number(rate));
+        UpdateProgramStatus(QStringLiteral("Соединение установлено"), TStatusColors::Success);
+    } catch (const std::exception& AError) {
+        SetComIndicator(false);
+        UpdateProgramStatus(QStringLiteral("Ошибка соединения: ") +
+                                QString::fromUtf8(AError.what()),
+                            TStatusColors::Error);
+    }
+}
+
+void TFormMain::CloseConnection() {
+    if (FMainPage)
+        FMainPage->DeleteRepository();
+    SetComIndicator(false);
+    UpdateProgramStatus(QStringLiteral("Соединение закрыто"), TStatusColors::Error);
+}
+
+void TFormMain::RequestOpenPort(const QString& APort, std::int32_t ABaudRate) {
+    UpdateProgramStatus(QStringLiteral("Открытие порта ") + APort + QStringLiteral("..."),
+                        TStatusColors::Progress);
+    StartComActivity();
+    FConnectionSettings->SaveSettings();
+    ApplySettings(APort, ABaudRate);
+    if (FMainPage && FMainPage->Repository && FMainPage->Repository->connected()) {
+        FConnectionSettings->SetIsPortOpen(true);
+        StopComActivity();
+        SetComIndicator(true, APort, QString::number(ABaudRate));
+        UpdateProgramStatus(QStringLiteral("Порт ") + APort + QStringLiteral(" успешно открыт"),
+                            TStatusColors::Success);
+        return;
+    }
+    FConnectionSettings->SetIsPortOpen(false);
+    StopComActivity();
+    SetComIndicator(false);
+    UpdateProgramStatus(QStringLiteral("Не удалось открыть порт ") + APort, TStatusColors::Error);
+    HintPortPermission(APort);
+}
+
+void TFormMain::HintPortPermission(const QString& APort) {
+    const QByteArray device = TUtils::ComPortDevicePath(APort).toLocal8Bit();
+    if (::access(device.constData(), F_OK) != 0 || ::access(device.constData(), R_OK | W_OK) == 0 ||
+        errno != EACCES)
+        return;
+    FProgramStatusLabel->setToolTip(
+        QStringLiteral("Нет прав на %1. Добавьте пользователя в группу dialout "
+                       "(sudo usermod -aG dialout $USER), затем войдите в систему заново.")
+            .arg(QString::fromLocal8Bit(device)));
+}
+
+void TFormMain::RequestClosePort() {
+    UpdateProgramStatus(QStringLiteral("Закрытие порта..."), TStatusColors::Progress);
+    CloseConnection();
+    FConnectionSettings->SetIsPortOpen(false);
+    StopComActivity();
+    SetComIndicator(false);
+    UpdateProgramStatus(QStringLiteral("Порт закрыт"), TStatusColors::Success);
+}
+
+void TFormMain::ConnectionWatchTick() {
+    bool connected = false;
+    if (FMainPage && FMainPage->Repository) {
+        connected = FMainPage->Repository->connected();
+        if (connected)
+            StopComActivity();
+        else
+            StartComActivity();
+        FConnectionSettings->SetIsPortOpen(connected);
+        FConnectionSettings->UpdatePortButtonState();
+    } else {
+        StopComActivity();
+    }
+    SetComIndicator(connected);
+    const bool open = FConnectionSettings->IsPortOpen();
+    for (QPushButton* button :
+         {FMainPage->FStartStopDataExchangerButton, FMainPage->FStartStopButton,
+          FMainPage->FStartStopWaterPumpButton, FMainPage->FRemoveLockButton})
+        button->setEnabled(open);
+}

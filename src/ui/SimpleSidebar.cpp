@@ -1,0 +1,193 @@
+#include "SimpleSidebar.h"
+
+#include "AlphaColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr TAlphaColor StripColor = 0xFFF5F5F5;
+constexpr TAlphaColor SelectedColor = 0xFF0000FF;
+constexpr int StripWidth = 150;
+constexpr int ItemHeight = 50;
+constexpr qreal ItemRadius = 8;
+
+QString ColorName(TAlphaColor AColor) {
+    return QColor::fromRgba(AColor).name(QColor::HexArgb);
+}
+} // namespace
+
+// The clickable body of an item: a background rounded on its left, the icon and the caption.
+class TSidebarItemWidget : public QWidget {
+public:
+    TSidebarItemWidget(QWidget* AParent, std::function<void()> AOnClick)
+        : QWidget(AParent), FOnClick(std::move(AOnClick)) {
+        setFixedHeight(ItemHeight);
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        // The caption may run to the strip's edge: the strip is narrow for wide fonts.
+        row->setContentsMargins(15, 5, 0, 5);
+        row->setSpacing(10);
+        IconLabel = new QLabel(this);
+        IconLabel->setFixedWidth(25);
+        IconLabel->setAlignment(Qt::AlignCenter);
+        CaptionLabel = new QLabel(this);
+        CaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        row->addWidget(IconLabel);
+        row->addWidget(CaptionLabel, 1);
+    }
+
+    void Show(bool ASelected) {
+        FBackground = ASelected ? TColorNames::White : StripColor;
+        const QString color = ColorName(ASelected ? SelectedColor : TColorNames::Grey);
+        IconLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(color));
+        CaptionLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: %2;")
+                                        .arg(color, ASelected ? "bold" : "normal"));
+        update();
+    }
+
+    QLabel* IconLabel;
+    QLabel* CaptionLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        QPainterPath path;
+        path.moveTo(box.right() + 1, box.top());
+        path.lineTo(box.left() + ItemRadius, box.top());
+        path.arcTo(QRectF(box.left(), box.top(), 2 * ItemRadius, 2 * ItemRadius), 90, 90);
+        path.lineTo(box.left(), box.bottom() + 1 - ItemRadius);
+        path.arcTo(
+            QRectF(box.left(), box.bottom() + 1 - 2 * ItemRadius, 2 * ItemRadius, 2 * ItemRadius),
+            180, 90);
+        path.lineTo(box.right() + 1, box.bottom() + 1);
+        path.closeSubpath();
+        painter.fillPath(path, QColor::fromRgba(FBackground));
+    }
+    void mousePressEvent(QMouseEvent* AEvent) override {
+        if (AEvent->button() == Qt::LeftButton && FOnClick)
+            FOnClick();
+    }
+
+private:
+    std::function<void()> FOnClick;
+    TAlphaColor FBackground{StripColor};
+};
+
+TContentArea::TContentArea(TSimpleSidebar* AOwner) : QWidget(AOwner), FOwner(AOwner) {
+    setObjectName(QStringLiteral("FContentArea"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void TContentArea::ShowContent(QWidget* AControl) {
+    for (QWidget* page : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        page->hide();
+    if (!AControl)
+        return;
+    if (FLayout->indexOf(AControl) < 0)
+        FLayout->addWidget(AControl);
+    AControl->show();
+}
+
+TSidebarItem::TSidebarItem(TSimpleSidebar* AOwner) : FOwner(AOwner) {
+    FContainer =
+        new TSidebarItemWidget(AOwner->SidebarRect(), [this] { FOwner->SetSelectedItem(this); });
+    FContainer->Show(false);
+}
+
+TSidebarItem::~TSidebarItem() {
+    delete FContainer;
+}
+
+QString TSidebarItem::Caption() const {
+    return FContainer->CaptionLabel->text();
+}
+void TSidebarItem::SetCaption(const QString& AValue) {
+    FContainer->CaptionLabel->setText(AValue);
+}
+QString TSidebarItem::Icon() const {
+    return FContainer->IconLabel->text();
+}
+void TSidebarItem::SetIcon(const QString& AValue) {
+    FContainer->IconLabel->setText(AValue);
+}
+QWidget* TSidebarItem::Container() const {
+    return FContainer;
+}
+
+void TSidebarItem::SetIsSelected(bool AValue) {
+    FIsSelected = AValue;
+    FContainer->Show(AValue);
+}
+
+TSimpleSidebar::TSimpleSidebar(QWidget* AOwner) : QWidget(AOwner) {
+    setObjectName(QStringLiteral("FSidebar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    FSidebarRect = new QWidget(this);
+    FSidebarRect->setObjectName(QStringLiteral("FSidebarRect"));
+    FSidebarRect->setFixedWidth(StripWidth);
+    FSidebarRect->setAutoFillBackground(true);
+    QPalette palette = FSidebarRect->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(StripColor));
+    FSidebarRect->setPalette(palette);
+    auto* strip = new QVBoxLayout(FSidebarRect);
+    strip->setContentsMargins(0, 2, 0, 0);
+    strip->setSpacing(0);
+    FItemColumn = new QVBoxLayout;
+    FItemColumn->setSpacing(4); // 2 below one item and 2 above the next
+    strip->addLayout(FItemColumn);
+    strip->addStretch(1);
+
+    FContentArea = new TContentArea(this);
+    row->addWidget(FSidebarRect);
+    row->addWidget(FContentArea, 1);
+}
+
+TSimpleSidebar::~TSimpleSidebar() {
+    ClearItems();
+}
+
+TSidebarItem* TSimpleSidebar::AddItem(const QString& ACaption, const QString& AIcon,
+                                      QWidget* AContent) {
+    auto* item = new TSidebarItem(this);
+    item->SetCaption(ACaption);
+    item->SetIcon(AIcon);
+    item->SetContent(AContent);
+    FItems.append(item);
+    auto* container = item->Container();
+    container->setContentsMargins(0, 0, 0, 0);
+    FItemColumn->insertWidget(0, container);
+    FItemColumn->setContentsMargins(2, 0, 0, 0);
+    return item;
+}
+
+void TSimpleSidebar::ClearItems() {
+    FSelectedItem = nullptr;
+    qDeleteAll(FItems);
+    FItems.clear();
+}
+
+void TSimpleSidebar::SetSelectedItem(TSidebarItem* AItem) {
+    if (!AItem || AItem == FSelectedItem)
+        return;
+    for (TSidebarItem* item : FItems)
+        item->SetIsSelected(false);
+    FSelectedItem = AItem;
+    AItem->SetIsSelected(true);
+    FContentArea->ShowContent(AItem->Content());
+    if (OnItemClick)
+        OnItemClick(this, AItem);
+}
