@@ -622,10 +622,14 @@ void TFormMain::HintPortPermission(const QString& APort) {
     if (::access(device.constData(), F_OK) != 0 || ::access(device.constData(), R_OK | W_OK) == 0 ||
         errno != EACCES)
         return;
-    FProgramStatusLabel->setToolTip(
+    const QString hint =
         QStringLiteral("Нет прав на %1. Добавьте пользователя в группу dialout "
                        "(sudo usermod -aG dialout $USER), затем войдите в систему заново.")
-            .arg(QString::fromLocal8Bit(device)));
+            .arg(QString::fromLocal8Bit(device));
+    FProgramStatusLabel->setToolTip(hint);
+    FStatusLabel->setText(hint);
+    FStatusLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px;").arg(ColorName(TColorNames::Red)));
 }
 
 void TFormMain::RequestClosePort() {

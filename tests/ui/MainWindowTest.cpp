@@ -1,0 +1,282 @@
+#include "FakeMainForm.h"
+#include "LinkTestSupport.h"
+#include "Main.h"
+#include "MainPage.h"
+#include "SimpleSidebar.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr TAlphaColor Lime = 0xFF00FF00;
+
+// The window in a temporary current folder (its settings file lives there), with the ports the
+// test names.
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FFolder.isValid());
+        FPreviousFolder = QDir::currentPath();
+        QDir::setCurrent(FFolder.path());
+        FPreviousPorts = TConnectionSettings::SetPortSourceForTests([this] { return Ports; });
+    }
+    void TearDown() override {
+        window.reset();
+        TConnectionSettings::SetPortSourceForTests(FPreviousPorts);
+        QDir::setCurrent(FPreviousFolder);
+    }
+    void Create() { window = std::make_unique<TFormMain>(); }
+
+    template <typename T> T* Find(const char* AName) const {
+        return window->findChild<T*>(QLatin1String(AName));
+    }
+    QString Status() const { return window->ProgramStatusLabel()->text(); }
+    QString Lamp() const { return Find<QLabel>("FComIndicatorLabel")->text(); }
+    TAlphaColor LampColor() const { return Find<TStatusRect>("FComIndicatorRect")->Fill(); }
+    TSidebarItem* Item(std::int32_t ATag) const {
+        for (TSidebarItem* item : window->Sidebar()->Items())
+            if (item->Tag() == ATag)
+                return item;
+        return nullptr;
+    }
+    QList<QPushButton*> DeviceButtons() const {
+        const TMainPage* page = window->MainPage();
+        return {page->FStartStopDataExchangerButton, page->FStartStopButton,
+                page->FStartStopWaterPumpButton, page->FRemoveLockButton};
+    }
+    bool DeviceButtonsEnabled(bool AEnabled) const {
+        for (const QPushButton* button : DeviceButtons())
+            if (button->isEnabled() != AEnabled)
+                return false;
+        return true;
+    }
+
+    QStringList Ports{"ttyS3", "ttyS5"};
+    std::unique_ptr<TFormMain> window;
+
+private:
+    QTemporaryDir FFolder;
+    QString FPreviousFolder;
+    TConnectionSettings::TPortSource FPreviousPorts;
+};
+} // namespace
+
+TEST_F(MainWindow, StartsOnTheSettingsPageWithThePortClosed) {
+    Create();
+    EXPECT_EQ(window->windowTitle(), "Ovrix Monitor v1.0.15");
+    EXPECT_EQ(window->minimumSize(), QSize(1280, 720));
+    EXPECT_EQ(Find<QLabel>("LabelProgrammName")->text(), "Ovrix Monitor. 30QZ,35QZ");
+    EXPECT_EQ(Find<QLabel>("LabelProgrammName")->font().family(), "JetBrains Mono");
+
+    ASSERT_NE(window->Sidebar()->SelectedItem(), nullptr);
+    EXPECT_EQ(window->Sidebar()->SelectedItem()->Caption(), "Настройки");
+    EXPECT_FALSE(Find<QWidget>("FSettingsPage")->isHidden());
+    EXPECT_TRUE(window->MainPage()->isHidden());
+    EXPECT_EQ(Lamp(), "COM порт закрыт");
+    EXPECT_EQ(LampColor(), 0xFFFF0000);
+    EXPECT_EQ(Status(), "Программа запущена");
+    EXPECT_EQ(Find<QLabel>("FStatusLabel")->text(),
+              "COM: ttyS3 | Скорость: 2400 | Настройки применены");
+    EXPECT_EQ(Find<TStatusRect>("FProgramStatusRect")->Stroke(), 0xFF66BB6A);
+
+    const QStringList captions = [&] {
+        QStringList list;
+        for (const TSidebarItem* item : window->Sidebar()->Items())
+            list << item->Caption();
+        return list;
+    }();
+    EXPECT_EQ(captions, QStringList({"О программе", "Настройки", "Главная"}));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_LT(Item(0)->Container()->y(), Item(1)->Container()->y());
+    EXPECT_LT(Item(1)->Container()->y(), Item(4)->Container()->y());
+    EXPECT_EQ(Item(4)->Icon(), QString::fromUtf8("\u2139\uFE0F"));
+}
+
+TEST_F(MainWindow, SidebarShowsThePageAndReportsItOnce) {
+    Create();
+    struct Case {
+        std::int32_t Tag;
+        const char* Page;
+        const char* Report;
+        TAlphaColor Color;
+    };
+    const Case cases[] = {{4, "FAboutPage", "О программе - Информация о приложении", 0xFF1E90FF},
+                          {0, "MainPage", "Главная страница", 0xFF008000},
+                          {1, "FSettingsPage", "Настройки", 0xFFFFFF00}};
+    for (const Case& c : cases) {
+        window->Sidebar()->SetSelectedItem(Item(c.Tag));
+        EXPECT_FALSE(Find<QWidget>(c.Page)->isHidden()) << c.Page;
+        EXPECT_EQ(Status(), QString::fromUtf8(c.Report));
+        EXPECT_TRUE(window->ProgramStatusLabel()->styleSheet().contains(
+            QColor::fromRgba(c.Color).name(QColor::HexArgb)))
+            << c.Page;
+        window->UpdateProgramStatus("после", TStatusColors::Success);
+        window->Sidebar()->SetSelectedItem(Item(c.Tag));
+        EXPECT_EQ(Status(), "после") << "a selected item reports nothing again";
+    }
+    EXPECT_EQ(Find<QLabel>("LabelVersion")->text(), "Версия: 1.0.15");
+}
+
+TEST_F(MainWindow, StatusLineIsPaintedByTheKindOfReport) {
+    Create();
+    struct Case {
+        TAlphaColor Color;
+        const char* Shown;
+        TAlphaColor Stroke;
+        TAlphaColor Fill;
+    };
+    const Case cases[] = {{0xFF008000, "текст", 0xFF66BB6A, 0x2266BB6A},
+                          {0xFFFF0000, "❌ текст", 0xFFFF6B6B, 0x22FF6B6B},
+                          {0xFFFFA500, "текст", 0xFFFFA726, 0x22FFA726},
+                          {0xFFFFFF00, "текст", 0xFFFFEE58, 0x22FFEE58},
+                          {0xFF1E90FF, "текст", 0xFFC0C0C0, 0xFFA9A9A9}};
+    const auto* rect = Find<TStatusRect>("FProgramStatusRect");
+    for (const Case& c : cases) {
+        window->UpdateProgramStatus("текст", c.Color);
+        EXPECT_EQ(Status(), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(rect->Stroke(), c.Stroke) << std::hex << c.Color;
+        EXPECT_EQ(rect->Fill(), c.Fill) << std::hex << c.Color;
+        EXPECT_EQ(rect->StrokeThickness(), 0);
+    }
+
+    window->ShowErrorStatus(13, "Перегрев", "Описание: …");
+    EXPECT_EQ(Status(), "❌ Перегрев");
+    EXPECT_EQ(window->ProgramStatusLabel()->toolTip(), "Описание: …");
+    EXPECT_EQ(rect->Stroke(), 0xFFFF0000);
+    EXPECT_GT(rect->StrokeThickness(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rect->StrokeThickness() == 0; }, 2000))
+        << "the red frame fades";
+    window->ClearErrorStatus();
+    EXPECT_EQ(Status(), "Ошибок не обнаружено");
+    EXPECT_EQ(window->ProgramStatusLabel()->toolTip(), "");
+    EXPECT_EQ(rect->Stroke(), 0xFF66BB6A);
+}
+
+TEST_F(MainWindow, SettingsFileIsLoadedAtStartAndSavedByTheButton) {
+    {
+        QFile file("connection_settings.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Connection]\nCOMPort=ttyS5\nBaudRate=9600\n[Other]\nKeep=1\n");
+    }
+    Create();
+    EXPECT_EQ(Find<QLabel>("FStatusLabel")->text(),
+              "COM: ttyS5 | Скорость: 9600 | Настройки применены");
+    EXPECT_EQ(window->ConnectionSettings()->COMPort(), "ttyS5");
+
+    Find<QComboBox>("FcmbBaudRate")->setCurrentText("19200");
+    EXPECT_EQ(Find<QLabel>("FStatusLabel")->text(),
+              "Настройки изменены. Нажмите \"Сохранить все настройки\" для применения");
+    EXPECT_EQ(Status(), "Установлена скорость: 19200 бод") << "the panel reports last";
+
+    Find<QPushButton>("ButtonSaveSettings")->click();
+    EXPECT_EQ(Status(), "Настройки сохранены и применены");
+    EXPECT_EQ(Find<QLabel>("FStatusLabel")->text(),
+              "COM: ttyS5 | Скорость: 19200 | Настройки применены");
+    QSettings saved("connection_settings.ini", QSettings::IniFormat);
+    EXPECT_EQ(saved.value("Connection/BaudRate").toInt(), 19200);
+    EXPECT_EQ(saved.value("Other/Keep").toInt(), 1);
+}
+
+TEST_F(MainWindow, DisplaySwitchChangesTheMainPageView) {
+    Create();
+    auto* tiles = window->MainPage()->findChild<QWidget*>("FGridLayout");
+    auto* journal = window->MainPage()->findChild<QWidget*>("FTableLayout");
+    EXPECT_FALSE(journal->isHidden()) << "the journal is the view at start";
+    EXPECT_TRUE(tiles->isHidden());
+    Find<QAbstractButton>("FswDisplayMode")->click();
+    EXPECT_FALSE(tiles->isHidden());
+    EXPECT_TRUE(journal->isHidden());
+    EXPECT_EQ(Status(), "Режим отображения: Плитки");
+}
+
+TEST_F(MainWindow, PortThatDoesNotOpenIsReportedAndStaysClosed) {
+    Ports = {"ovrix-no-such-port"};
+    Create();
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    EXPECT_EQ(Status(), "❌ Не удалось открыть порт ovrix-no-such-port");
+    EXPECT_EQ(Lamp(), "COM порт закрыт");
+    EXPECT_EQ(LampColor(), 0xFFFF0000);
+    EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen());
+    window->ConnectionWatchTick();
+    EXPECT_TRUE(DeviceButtonsEnabled(false));
+}
+
+// The virtual heater on its pseudo-terminal, opened through the panel as the user does.
+class MainWindowHeater : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        TDataExchanger::SetTimeScale(10);
+        ASSERT_TRUE(heater.Start());
+        Ports = {heater.Path()};
+        Create();
+    }
+    void TearDown() override {
+        MainWindow::TearDown();
+        TDataExchanger::SetTimeScale(1);
+    }
+
+    TSimulatedPort heater{[] {
+        THeaterSimOptions options;
+        options.PacketPeriodMs = 100;
+        return options;
+    }()};
+};
+
+TEST_F(MainWindowHeater, OpensShowsLiveValuesAndCloses) {
+    window->ConnectionSettings()->SetDisplayMode(TDisplayMode::dmTiles);
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    EXPECT_EQ(Status(), "Порт " + heater.Path() + " успешно открыт");
+    EXPECT_EQ(Lamp(), "✅ " + heater.Path() + " (2400 бод)");
+    EXPECT_EQ(LampColor(), Lime);
+    EXPECT_TRUE(window->ConnectionSettings()->IsPortOpen());
+    EXPECT_EQ(Find<QPushButton>("FbtnOpenClosePort")->text(), "Закрыть");
+
+    window->ConnectionWatchTick();
+    EXPECT_EQ(Lamp(), "COM порт открыт");
+    EXPECT_TRUE(DeviceButtonsEnabled(true));
+
+    const TMainPage* page = window->MainPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Cards()[0]->Value() == "30QZ"; }, 10000));
+    EXPECT_EQ(page->Cards()[2]->Value(), "115.1234567");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->Cards()[6]->Value() != "0 сек."; }, 5000));
+    const auto* info = window->Sidebar()->SidebarRect()->findChild<QWidget*>("FInfoPanel");
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->isHidden());
+
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    EXPECT_EQ(Status(), "Порт закрыт");
+    EXPECT_EQ(Lamp(), "COM порт закрыт");
+    EXPECT_EQ(page->Repository, nullptr);
+    EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen());
+    window->ConnectionWatchTick();
+    EXPECT_TRUE(DeviceButtonsEnabled(false));
+}
+
+TEST_F(MainWindowHeater, PulledPortTurnsThePanelBackAndReconnects) {
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    ASSERT_TRUE(window->ConnectionSettings()->IsPortOpen());
+    heater.Heater->DropPort(1500);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window->MainPage()->Repository->connected(); }, 5000));
+    window->ConnectionWatchTick();
+    EXPECT_EQ(Find<QPushButton>("FbtnOpenClosePort")->text(), "Открыть");
+    EXPECT_EQ(Lamp(), "COM порт закрыт");
+    EXPECT_EQ(LampColor(), 0xFFFF0000);
+    EXPECT_TRUE(DeviceButtonsEnabled(false));
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->MainPage()->Repository->connected(); }, 10000));
+    window->ConnectionWatchTick();
+    EXPECT_EQ(Find<QPushButton>("FbtnOpenClosePort")->text(), "Закрыть");
+    EXPECT_EQ(Lamp(), "COM порт открыт");
+    EXPECT_EQ(Status(), "Соединение установлено");
+    EXPECT_TRUE(DeviceButtonsEnabled(true));
+}
