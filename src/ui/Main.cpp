@@ -2,6 +2,7 @@
 
 #include "MainPage.h"
 #include "SimpleSidebar.h"
+#include "StyleColors.h"
 #include "Utilities.h"
 
 #include <QCoreApplication>
@@ -32,10 +33,6 @@ constexpr TAlphaColor NeutralStroke = 0xFFC0C0C0;
 constexpr TAlphaColor NeutralFill = 0xFFA9A9A9;
 constexpr TAlphaColor AboutReportColor = 0xFF1E90FF;
 constexpr int ComIndicatorWidth = 180;
-
-QString ColorName(TAlphaColor AColor) {
-    return QColor::fromRgba(AColor).name(QColor::HexArgb);
-}
 
 QWidget* FilledBox(QWidget* AParent, TAlphaColor AColor) {
     auto* box = new QWidget(AParent);

@@ -3,6 +3,7 @@
 #include "ErrorCodesDevice.h"
 #include "MainForm.h"
 #include "Protocol3.Status.h"
+#include "StyleColors.h"
 #include "Utilities.h"
 
 #include <QBoxLayout>
@@ -62,10 +63,6 @@ enum TCardIndex {
 
 const QString On = QStringLiteral("ВКЛ");
 const QString Off = QStringLiteral("ВЫКЛ");
-
-QString ColorName(TAlphaColor AColor) {
-    return QColor::fromRgba(AColor).name(QColor::HexArgb);
-}
 
 // The flat look of the button bar: no background of its own, a bold caption.
 void StyleButton(QPushButton* AButton, int APixelSize, TAlphaColor ACaptionColor,

@@ -1,6 +1,6 @@
 #include "SimpleSidebar.h"
 
-#include "AlphaColors.h"
+#include "StyleColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +15,6 @@ constexpr int StripWidth = 150;
 constexpr int ItemHeight = 50;
 constexpr qreal ItemRadius = 8;
 
-QString ColorName(TAlphaColor AColor) {
-    return QColor::fromRgba(AColor).name(QColor::HexArgb);
-}
 } // namespace
 
 // The clickable body of an item: a background rounded on its left, the icon and the caption.
