@@ -2,6 +2,7 @@
 
 #include "CardConfig.h"
 #include "DataExchanger.h"
+#include "JournalModel.h"
 #include "Logging.h"
 #include "ProductVersionInfo.h"
 #include "StatusCard.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -19,9 +21,9 @@ class QScrollArea;
 class QTableView;
 
 // The working page: a button bar over one scrollable area that shows the tiles or the journal,
-// and the information panel in the main window's sidebar. Its widgets are owned by their Qt
-// parents; the page owns the tile catalogue, the log of the recording and, while a port is open,
-// the data exchanger in Repository (both through std::unique_ptr).
+// and the information panel in the main window's sidebar. Its widgets and the journal model are
+// owned by their Qt parents; the page owns the tile catalogue, the log of the recording and, while
+// a port is open, the data exchanger in Repository (both through std::unique_ptr).
 class TMainPage : public QWidget {
     Q_OBJECT
 
@@ -49,12 +51,18 @@ public:
     static int CalcCardColumns(int AWidth);
     void ArrangeCards();
 
+    // Empties the journal; the recording goes on untouched.
+    void ClearTableData();
+
     const TCardConfigManager& CardManager() const { return FCardManager; }
     bool IsLoggingActive() const { return FIsLoggingActive; }
     const QList<TStatusCard*>& Cards() const { return FCards; }
     const TProductInfo& ProductInfo() const { return FProductInfo; }
     QString Version() const { return FVersion; }
     QString DateVersion() const { return FDateVersion; }
+    const TJournalModel& Journal() const { return *FJournal; }
+    const std::vector<float>& MaxColumnWidths() const { return FMaxColumnWidths; }
+    bool UserScrolled() const { return FUserScrolled; }
 
     // The key of the one product whose tiles the page shows.
     static inline const QString ProductKey = QStringLiteral("30/35QZ");
@@ -84,6 +92,19 @@ private:
     void RefreshCards();
     void RefreshFaultCard(const TParams& AParams);
 
+    void CreateTableGrid();
+    void SetupTable();
+    void AddTableRow();
+    void FillTableRow(QStringList& ARow) const;
+    void ScrollToLastRow();
+    bool IsScrolledToBottom() const;
+    void TableViewportChange(int AOldY, int ANewY);
+    void CalcColumnWidths();
+    void ApplyColumnWidths();
+    void ClearTableClick();
+    // The parameters of the exchanger's codec; null while there is none.
+    const TParams* CurrentParams() const;
+
     void CardClick(TStatusCard* ASender);
     void ControlButtonClick();
     void DataExchangeClick();
@@ -94,7 +115,8 @@ private:
     QWidget* FScrollContent;
     QWidget* FGridLayout;
     QWidget* FTableLayout;
-    QTableView* FTableGrid;
+    QTableView* FTableGrid{nullptr};
+    TJournalModel* FJournal{nullptr};
     QWidget* FInfoPanel{nullptr};
     QLabel* FProductNameLabel{nullptr};
     QLabel* FVersionLabel{nullptr};
@@ -117,5 +139,9 @@ private:
     TProductInfo FProductInfo;
     std::unique_ptr<TLogging> FLog;
     bool FIsLoggingActive{false};
+    bool FUserScrolled{false};
+    // The vertical scroll position last seen, to tell how far a scroll went.
+    int FLastScrollY{0};
+    std::vector<float> FMaxColumnWidths;
     std::int32_t FUpdateCounter{0};
 };
