@@ -3,6 +3,7 @@
 #include "ErrorCodesDevice.h"
 #include "MainForm.h"
 #include "Protocol3.Status.h"
+#include "SaveDialog.h"
 #include "Utilities.h"
 
 #include <QBoxLayout>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -34,6 +36,7 @@ constexpr int ButtonBottomMargin = 4;              // shadow softness × 2 + dis
 constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;    // slate blue
 constexpr TAlphaColor ClearTableTint = 0xFF87CEFA; // light sky blue
 constexpr TAlphaColor InfoTextColor = 0xFF00008B;  // navy
+constexpr int SaveLogsIntervalMs = 1000;
 constexpr int InitialColumnWidth = 120;
 // How far above its end the journal may stand and still count as following the newest row.
 constexpr int BottomTolerance = 5;
@@ -136,6 +139,32 @@ bool HasJournalColumn(const QString& ATitle) {
            ATitle != QStringLiteral("Серийный номер");
 }
 
+const QStringList LogCommonParameters = {QStringLiteral("Name"), QStringLiteral("Version"),
+                                         QStringLiteral("SerialNumber")};
+
+const QStringList LogHeader = {QStringLiteral("Режим работы"),
+                               QStringLiteral("Стадия"),
+                               QStringLiteral("Режим"),
+                               QStringLiteral("Вр. работы"),
+                               QStringLiteral("Вр. на режиме"),
+                               QStringLiteral("Кн. пуск"),
+                               QStringLiteral("Кн. помпа"),
+                               QStringLiteral("Кн. эко. реж."),
+                               QStringLiteral("Кн. реж. догр."),
+                               QStringLiteral("Об. зад."),
+                               QStringLiteral("Об. изм."),
+                               QStringLiteral("Блок розж."),
+                               QStringLiteral("Топл. кл."),
+                               QStringLiteral("Помпа"),
+                               QStringLiteral("ТЭН"),
+                               QStringLiteral("Индик. плам."),
+                               QStringLiteral("Темп. жидк."),
+                               QStringLiteral("Темп. перег."),
+                               QStringLiteral("Темп. платы"),
+                               QStringLiteral("Напряжение"),
+                               QStringLiteral("Пламя"),
+                               QStringLiteral("Неисправность")};
+
 // Suspends a widget's painting for a scope and then puts it back as it was.
 class TUpdatesSuspended {
 public:
@@ -194,7 +223,11 @@ TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : 
     CreateTableGrid();
     RegisterProductCards();
 
-    FSaveLogsTimer.setInterval(1000);
+    FSaveLogsTimer = new QTimer(this);
+    FSaveLogsTimer->setObjectName(QStringLiteral("FSaveLogsTimer"));
+    FSaveLogsTimer->setInterval(SaveLogsIntervalMs);
+    connect(FSaveLogsTimer, &QTimer::timeout, this, &TMainPage::SaveLogsTimerTick);
+
     UpdateDisplayMode();
     BuildCards();
     SetupTable();
@@ -203,10 +236,16 @@ TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : 
     FMaxColumnWidths.clear();
 }
 
+// An unsaved recording is dropped: saving is the engineer's act.
 TMainPage::~TMainPage() {
-    FSaveLogsTimer.stop();
+    FSaveLogsTimer->stop();
+    StopLogging();
     try {
         FLog.reset();
+    } catch (...) {
+    }
+    try {
+        FSaveDialogForm.reset();
     } catch (...) {
     }
     try {
@@ -295,6 +334,8 @@ void TMainPage::CreateSaveButtons() {
         button->setEnabled(false);
         button->hide();
     }
+    connect(FSaveButton, &QPushButton::clicked, this, &TMainPage::QuickSaveClick);
+    connect(FSaveAsButton, &QPushButton::clicked, this, &TMainPage::SaveAsClick);
     layout->addWidget(FSaveButton, 0, Qt::AlignTop);
     layout->addSpacing(10);
     layout->addWidget(FSaveAsButton, 0, Qt::AlignTop);
@@ -598,6 +639,9 @@ void TMainPage::UpdateCardValues() {
     // Steps below 4 have not read the version and the serial number yet.
     if (!Repository || Repository->FCountPacks < 4)
         return;
+    // Before the refresh, so that a recording's first lines carry what the page showed so far.
+    if (!FTableLayout->isHidden() && !FIsLoggingActive && !FLog)
+        StartLogging();
     RefreshCards();
     UpdateInfoPanel();
 
@@ -888,4 +932,128 @@ void TMainPage::ClearTableData() {
 
 void TMainPage::ClearTableClick() {
     ClearTableData();
+}
+
+void TMainPage::StartLogging() {
+    // A paused recording is never replaced: its rows would be lost.
+    const TParams* params = CurrentParams();
+    if (FIsLoggingActive || FLog || !params)
+        return;
+    FLog = TLogging::CreateWithOptions(params->AssemblyDevice, params->IdDevice,
+                                       TSaveOption::soManual);
+    FLog->SetComment(QStringLiteral("Лог работы устройства ") + FProductInfo.Name +
+                     QStringLiteral(", сборка: ") + QString::number(params->AssemblyDevice) +
+                     QStringLiteral(", серийный: ") + QString::number(params->IdDevice));
+    FLog->SetCommonParameters(LogCommonParameters);
+    FLog->WriteParameterCommon(QStringLiteral("Name"), FProductInfo.Name);
+    FLog->WriteParameterCommon(QStringLiteral("Version"), QStringLiteral(" :") + FVersion +
+                                                              QStringLiteral(". Date: ") +
+                                                              FDateVersion);
+    FLog->WriteParameterCommon(QStringLiteral("SerialNumber"), SerialNumberText(*params));
+    FLog->SetHeader(LogHeader);
+
+    FSaveLogsTimer->start();
+    FIsLoggingActive = true;
+    FSaveButton->setEnabled(true);
+    FSaveAsButton->setEnabled(true);
+    UpdateButtonsState();
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(QStringLiteral(" Запись лога начата"), TColorNames::Green);
+}
+
+// A snapshot of the latest values, however many packets came since the last tick. The log holds
+// the raw numbers of the on/off fields, not their texts.
+void TMainPage::SaveLogsTimerTick() {
+    const TParams* params = CurrentParams();
+    if (!FLog || !params)
+        return;
+    const TParams& p = *params;
+    try {
+        FLog->WriteParameters({OperatingStateText(FProductInfo.Name, p),
+                               p.Stage,
+                               p.Mode,
+                               p.WorkOperationTime,
+                               p.ModeOperationTime,
+                               p.KeyHeaterState_F,
+                               p.KeyPumpState,
+                               FEconomyState,
+                               FEngineState,
+                               p.FanSpeedSetPoint,
+                               p.FanSpeed,
+                               p.SparkPlugPercentage,
+                               p.FuelValveState,
+                               p.PumpState,
+                               FTEHState,
+                               p.FlameTemperature,
+                               p.LiquidTemperature,
+                               p.OverheatTemperature,
+                               p.PlateTemperature,
+                               VoltageText(p.Voltage),
+                               p.FlameExistsF,
+                               p.ErrorCode});
+    } catch (const std::exception&) {
+        FSaveLogsTimer->stop();
+    }
+}
+
+void TMainPage::StopLogging() {
+    if (!FIsLoggingActive)
+        return;
+    FSaveLogsTimer->stop();
+    FIsLoggingActive = false;
+    UpdateButtonsState();
+}
+
+void TMainPage::FinishLogging() {
+    FLog.reset();
+    FSaveButton->setEnabled(false);
+    FSaveAsButton->setEnabled(false);
+    UpdateButtonsState();
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(QStringLiteral(" Лог сохранен. Готов к новой записи."),
+                                  TColorNames::Green);
+}
+
+void TMainPage::QuickSaveClick() {
+    if (!FLog)
+        return;
+    StopLogging();
+    if (FLog->SaveToLastUsedPath()) {
+        FinishLogging();
+        return;
+    }
+    // The dialog offers another place; the engineer should know why this one failed.
+    IMainForm* form = MainForm();
+    if (form && !FLog->LastSaveError().isEmpty())
+        form->UpdateProgramStatus(QStringLiteral(" Не удалось сохранить лог: ") +
+                                      FLog->LastSaveError(),
+                                  TColorNames::Orange);
+    ShowSaveDialog();
+}
+
+void TMainPage::SaveAsClick() {
+    if (!FLog)
+        return;
+    StopLogging();
+    ShowSaveDialog();
+}
+
+void TMainPage::ShowSaveDialog() {
+    if (!FSaveDialogForm)
+        FSaveDialogForm = std::make_unique<TSaveDialogForm>(this);
+    FSaveDialogForm->ShowDialog();
+}
+
+void TMainPage::SaveDialogClosed(bool ASaved) {
+    if (ASaved) {
+        FinishLogging();
+        return;
+    }
+    if (!FLog)
+        return;
+    FSaveLogsTimer->start();
+    FIsLoggingActive = true;
+    UpdateButtonsState();
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(QStringLiteral(" Запись лога продолжена"), TColorNames::Green);
 }

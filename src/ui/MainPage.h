@@ -19,11 +19,13 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTableView;
+class TSaveDialogForm;
 
 // The working page: a button bar over one scrollable area that shows the tiles or the journal,
-// and the information panel in the main window's sidebar. Its widgets and the journal model are
-// owned by their Qt parents; the page owns the tile catalogue, the log of the recording and, while
-// a port is open, the data exchanger in Repository (both through std::unique_ptr).
+// and the information panel in the main window's sidebar; it also records the device's run into
+// a log. Its widgets, the journal model and the log timer are owned by their Qt parents; the page
+// owns the tile catalogue, and through std::unique_ptr the log of the recording, the save dialog
+// and, while a port is open, the data exchanger in Repository.
 class TMainPage : public QWidget {
     Q_OBJECT
 
@@ -53,6 +55,8 @@ public:
 
     // Empties the journal; the recording goes on untouched.
     void ClearTableData();
+    // The save dialog ends; the recording ends when ASaved, otherwise it goes on.
+    void SaveDialogClosed(bool ASaved);
 
     const TCardConfigManager& CardManager() const { return FCardManager; }
     bool IsLoggingActive() const { return FIsLoggingActive; }
@@ -60,6 +64,8 @@ public:
     const TProductInfo& ProductInfo() const { return FProductInfo; }
     QString Version() const { return FVersion; }
     QString DateVersion() const { return FDateVersion; }
+    // The log of the current recording; null between recordings.
+    TLogging* Log() const { return FLog.get(); }
     const TJournalModel& Journal() const { return *FJournal; }
     const std::vector<float>& MaxColumnWidths() const { return FMaxColumnWidths; }
     bool UserScrolled() const { return FUserScrolled; }
@@ -102,6 +108,14 @@ private:
     void CalcColumnWidths();
     void ApplyColumnWidths();
     void ClearTableClick();
+
+    void StartLogging();
+    void SaveLogsTimerTick();
+    void StopLogging();
+    void FinishLogging();
+    void QuickSaveClick();
+    void SaveAsClick();
+    void ShowSaveDialog();
     // The parameters of the exchanger's codec; null while there is none.
     const TParams* CurrentParams() const;
 
@@ -128,7 +142,8 @@ private:
     QPushButton* FSaveButton;
     QPushButton* FSaveAsButton;
     QPushButton* FClearTableButton;
-    QTimer FSaveLogsTimer;
+    QTimer* FSaveLogsTimer;
+    std::unique_ptr<TSaveDialogForm> FSaveDialogForm;
 
     TCardConfigManager FCardManager;
     std::int32_t FEconomyState{0};

@@ -3,14 +3,23 @@
 #include "FakeMainForm.h"
 #include "Logging.h"
 #include "MainPage.h"
+#include "SaveDialog.h"
 #include "TestGuards.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 // A program folder of its own for the logs' settings file, given back when the test ends.
 class TTemporaryAppFolder {
@@ -28,10 +37,80 @@ public:
             QDir().mkpath(path);
         return path;
     }
+    // Has the logs remember AFolder, as an earlier save elsewhere would have.
+    void RememberFolder(const QString& AFolder) const {
+        QSettings settings(FDir.filePath(QStringLiteral("LoggingSettings.ini")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/RememberLastPath"), 1);
+        settings.setValue(QStringLiteral("Settings/LastUsedPath"), AFolder);
+    }
 
 private:
     QTemporaryDir FDir;
 };
+
+// Plays the engineer at the save dialog: runs the script on the open window, and whatever the
+// script leaves open is closed with the window's close icon. Records every message box.
+class TScriptedSaveDialog {
+public:
+    explicit TScriptedSaveDialog(std::function<void(QDialog&)> AScript = {})
+        : Script(std::move(AScript)) {}
+
+    static QLineEdit* PathEdit(QDialog& ADialog) {
+        return ADialog.findChild<QLineEdit*>(QStringLiteral("FedtPath"));
+    }
+    static QPlainTextEdit* CommentEdit(QDialog& ADialog) {
+        return ADialog.findChild<QPlainTextEdit*>(QStringLiteral("FedtComment"));
+    }
+    static void Press(QDialog& ADialog, const char* AButton) {
+        auto* button = ADialog.findChild<QPushButton*>(QLatin1String(AButton));
+        ASSERT_NE(button, nullptr) << AButton;
+        button->click();
+    }
+    // Types APath and AComment and presses "💾 Сохранить".
+    static void Save(QDialog& ADialog, const QString& APath, const QString& AComment) {
+        PathEdit(ADialog)->setText(APath);
+        CommentEdit(ADialog)->setPlainText(AComment);
+        Press(ADialog, "SaveButton");
+    }
+
+    std::function<void(QDialog&)> Script;
+    std::vector<QString> Messages;
+    int Runs = 0;
+    // Whether the window was still open when the script was done.
+    bool LeftOpen = false;
+
+private:
+    TScopedHook<TSaveDialogForm::TRunHook> FRun{&TSaveDialogForm::SetRunHook,
+                                                [this](QDialog& ADialog) {
+                                                    ++Runs;
+                                                    ADialog.show();
+                                                    if (Script)
+                                                        Script(ADialog);
+                                                    LeftOpen = ADialog.isVisible();
+                                                    if (LeftOpen)
+                                                        ADialog.close();
+                                                    return ADialog.result();
+                                                }};
+    TScopedHook<TSaveDialogForm::TMessageHook> FMessage{
+        &TSaveDialogForm::SetMessageHook,
+        [this](QWidget*, const QString& AText) { Messages.push_back(AText); }};
+};
+
+inline QByteArray ReadBytes(const QString& APath) {
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// A log file as written: byte order mark, every line ended by CR LF.
+inline QByteArray LogFileBytes(const QStringList& ALines) {
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : ALines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
 
 // A main page in the journal view whose exchanger stands still on a port that does not exist,
 // so that the test alone decides what the codec holds and when a packet arrives.
@@ -52,8 +131,14 @@ protected:
         page.UpdateProductInfo();
         page.UpdateCardValues();
     }
+    QTimer* LogTimer() { return page.findChild<QTimer*>(QStringLiteral("FSaveLogsTimer")); }
     QPushButton* Button(const char* AName) {
         return page.findChild<QPushButton*>(QLatin1String(AName));
+    }
+    QStringList LogLines() const { return page.Log() ? *page.Log()->MemoryLog() : QStringList(); }
+    bool Reported(const QString& AText, TAlphaColor AColor) const {
+        const TStatusReport wanted{AText, AColor};
+        return std::find(form.Reports.begin(), form.Reports.end(), wanted) != form.Reports.end();
     }
 
     TTemporaryAppFolder app;

@@ -288,3 +288,15 @@ TEST_F(Journal, WidthsAreFittedWhenTheViewIsResizedOrClearedNotWithEveryRow) {
     EXPECT_EQ(page.Journal().rowCount(), 0);
     EXPECT_EQ(SectionWidths(), made);
 }
+
+TEST_F(Journal, ClearingLeavesTheRecordingAsItWas) {
+    Packet();
+    ASSERT_TRUE(page.IsLoggingActive());
+    const QStringList lines = LogLines();
+    Button("FClearTableButton")->click();
+    EXPECT_EQ(page.Journal().rowCount(), 0);
+    EXPECT_TRUE(page.IsLoggingActive());
+    EXPECT_TRUE(LogTimer()->isActive());
+    EXPECT_EQ(LogLines(), lines);
+    EXPECT_TRUE(Button("FSaveButton")->isEnabled());
+}
