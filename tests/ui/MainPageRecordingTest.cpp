@@ -122,6 +122,7 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
     ASSERT_TRUE(TickUntilRows(1));
     const QString file = folder + page.Log()->FileName();
     const QStringList rows = LogLines().mid(LinesBeforeRows);
+    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог\r\nПуть: " + folder);
 
     Button("FSaveButton")->click();
 
@@ -143,6 +144,7 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
     EXPECT_FALSE(page.IsLoggingActive());
     EXPECT_FALSE(LogTimer()->isActive());
     EXPECT_FALSE(SaveButtonsEnabled());
+    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог");
 
     // The next packet starts a new recording, which knows the version by now.
     Packet();
@@ -172,9 +174,10 @@ TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
 
     for (const Case& c : cases) {
         bool pausedMeanwhile = false;
-        QString shownPath;
+        QString shownPath, pausedHint;
         TScriptedSaveDialog dialog([&](QDialog& ADialog) {
             pausedMeanwhile = !page.IsLoggingActive() && !LogTimer()->isActive();
+            pausedHint = Button("FSaveButton")->toolTip();
             shownPath = TScriptedSaveDialog::PathEdit(ADialog)->text();
             c.Leave(ADialog);
         });
@@ -185,6 +188,8 @@ TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
         EXPECT_FALSE(dialog.LeftOpen) << c.Name;
         EXPECT_TRUE(pausedMeanwhile) << c.Name;
         EXPECT_EQ(shownPath, folder + log->FileName()) << c.Name;
+        EXPECT_EQ(pausedHint, "Сохранить лог в последний использованный путь\r\nПуть: " + folder)
+            << c.Name;
         ASSERT_EQ(form.Reports.size(), 2u) << c.Name;
         EXPECT_TRUE(form.Reports[0].Text.startsWith(QStringLiteral(" Не удалось сохранить лог: ")))
             << c.Name;
