@@ -3,19 +3,26 @@
 #include "ErrorCodesDevice.h"
 #include "MainForm.h"
 #include "Protocol3.Status.h"
+#include "SaveDialog.h"
 #include "StyleColors.h"
 #include "Utilities.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
+#include <QtMath>
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <utility>
 
 namespace {
 constexpr int CardWidth = 220;
@@ -30,6 +37,10 @@ constexpr int ButtonBottomMargin = 4;              // shadow softness × 2 + dis
 constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;    // slate blue
 constexpr TAlphaColor ClearTableTint = 0xFF87CEFA; // light sky blue
 constexpr TAlphaColor InfoTextColor = 0xFF00008B;  // navy
+constexpr int SaveLogsIntervalMs = 1000;
+constexpr int InitialColumnWidth = 120;
+// How far above its end the journal may stand and still count as following the newest row.
+constexpr int BottomTolerance = 5;
 
 // Positions of the tiles in the catalogue; the live display writes them by position.
 enum TCardIndex {
@@ -109,6 +120,67 @@ QString SerialNumberText(const TParams& AParams) {
     return QString::number(AParams.AssemblyDevice) + QLatin1Char('.') +
            QString::number(AParams.IdDevice);
 }
+
+// Format("%.1f"): one decimal in the user's separator, no grouping.
+QString VoltageText(double AVoltage) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(AVoltage, 'f', 1);
+}
+
+QString OperatingStateText(const QString& AProductName, const TParams& AParams) {
+    return StatusToText(
+        TProtocol3StatusExtractor::Extract(AProductName, AParams.Stage, AParams.Mode, -1));
+}
+
+// Tiles that describe the device rather than its run have no journal column.
+bool HasJournalColumn(const QString& ATitle) {
+    return ATitle != QStringLiteral("Изделие") && ATitle != QStringLiteral("Версия ПО") &&
+           ATitle != QStringLiteral("Серийный номер");
+}
+
+const QStringList LogCommonParameters = {QStringLiteral("Name"), QStringLiteral("Version"),
+                                         QStringLiteral("SerialNumber")};
+
+const QStringList LogHeader = {QStringLiteral("Режим работы"),
+                               QStringLiteral("Стадия"),
+                               QStringLiteral("Режим"),
+                               QStringLiteral("Вр. работы"),
+                               QStringLiteral("Вр. на режиме"),
+                               QStringLiteral("Кн. пуск"),
+                               QStringLiteral("Кн. помпа"),
+                               QStringLiteral("Кн. эко. реж."),
+                               QStringLiteral("Кн. реж. догр."),
+                               QStringLiteral("Об. зад."),
+                               QStringLiteral("Об. изм."),
+                               QStringLiteral("Блок розж."),
+                               QStringLiteral("Топл. кл."),
+                               QStringLiteral("Помпа"),
+                               QStringLiteral("ТЭН"),
+                               QStringLiteral("Индик. плам."),
+                               QStringLiteral("Темп. жидк."),
+                               QStringLiteral("Темп. перег."),
+                               QStringLiteral("Темп. платы"),
+                               QStringLiteral("Напряжение"),
+                               QStringLiteral("Пламя"),
+                               QStringLiteral("Неисправность")};
+
+// Suspends a widget's painting for a scope and then puts it back as it was.
+class TUpdatesSuspended {
+public:
+    explicit TUpdatesSuspended(QWidget* AWidget)
+        : FWidget(AWidget), FWereEnabled(AWidget->updatesEnabled()) {
+        FWidget->setUpdatesEnabled(false);
+    }
+    ~TUpdatesSuspended() { FWidget->setUpdatesEnabled(FWereEnabled); }
+
+    TUpdatesSuspended(const TUpdatesSuspended&) = delete;
+    TUpdatesSuspended& operator=(const TUpdatesSuspended&) = delete;
+
+private:
+    QWidget* FWidget;
+    bool FWereEnabled;
+};
 } // namespace
 
 TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : QWidget(AOwner) {
@@ -145,25 +217,36 @@ TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : 
     FTableLayout->setObjectName(QStringLiteral("FTableLayout"));
     auto* tableLayout = new QVBoxLayout(FTableLayout);
     tableLayout->setContentsMargins(ViewPadding, ViewPadding, ViewPadding, ViewPadding);
+    tableLayout->setSpacing(0);
     FTableLayout->hide();
 
     CreateInfoPanel();
-
-    FTableGrid = new QTableView(FTableLayout);
-    FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
-    tableLayout->addWidget(FTableGrid);
-
+    CreateTableGrid();
     RegisterProductCards();
-    FSaveLogsTimer.setInterval(1000);
+
+    FSaveLogsTimer = new QTimer(this);
+    FSaveLogsTimer->setObjectName(QStringLiteral("FSaveLogsTimer"));
+    FSaveLogsTimer->setInterval(SaveLogsIntervalMs);
+    connect(FSaveLogsTimer, &QTimer::timeout, this, &TMainPage::SaveLogsTimerTick);
+
     UpdateDisplayMode();
     BuildCards();
+    SetupTable();
     UpdateInfoPanel();
+    // The first appended row measures the widths again; until then clearing applies none.
+    FMaxColumnWidths.clear();
 }
 
+// An unsaved recording is dropped: saving is the engineer's act.
 TMainPage::~TMainPage() {
-    FSaveLogsTimer.stop();
+    FSaveLogsTimer->stop();
+    StopLogging();
     try {
         FLog.reset();
+    } catch (...) {
+    }
+    try {
+        FSaveDialogForm.reset();
     } catch (...) {
     }
     try {
@@ -191,8 +274,9 @@ void TMainPage::CreateTopButtons() {
     CreateSaveButtons();
     bar->addWidget(FSaveButtonsLayout);
 
-    FClearTableButton = CreateCommandButton(
-        FTopButtonsContainer, QStringLiteral("🧹 Очистить таблицу"), 160, nullptr);
+    FClearTableButton = CreateCommandButton(FTopButtonsContainer,
+                                            QStringLiteral("🧹 Очистить таблицу"),
+                                            160, &TMainPage::ClearTableClick);
     StyleButton(FClearTableButton, 14, TColorNames::DarkGrey, ClearTableTint);
     FStartStopDataExchangerButton = CreateCommandButton(
         FTopButtonsContainer, QStringLiteral("⏹ Остановить обмен данными"),
@@ -251,6 +335,8 @@ void TMainPage::CreateSaveButtons() {
         button->setEnabled(false);
         button->hide();
     }
+    connect(FSaveButton, &QPushButton::clicked, this, &TMainPage::QuickSaveClick);
+    connect(FSaveAsButton, &QPushButton::clicked, this, &TMainPage::SaveAsClick);
     layout->addWidget(FSaveButton, 0, Qt::AlignTop);
     layout->addSpacing(10);
     layout->addWidget(FSaveAsButton, 0, Qt::AlignTop);
@@ -438,11 +524,18 @@ void TMainPage::LayoutScrollContent() {
 void TMainPage::resizeEvent(QResizeEvent* AEvent) {
     QWidget::resizeEvent(AEvent);
     ArrangeCards();
+    if (!FTableLayout->isHidden() && FJournal->columnCount() > 0) {
+        CalcColumnWidths();
+        ApplyColumnWidths();
+    }
 }
 
 bool TMainPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AWatched == FScrollBox->viewport() && AEvent->type() == QEvent::Resize)
         ArrangeCards();
+    // The wheel marks the engineer's own scrolling; the next new row checks the end again.
+    if (FTableGrid && AWatched == FTableGrid->viewport() && AEvent->type() == QEvent::Wheel)
+        FUserScrolled = true;
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
@@ -547,8 +640,16 @@ void TMainPage::UpdateCardValues() {
     // The steps before have not read the version and the serial number yet.
     if (!Repository || Repository->FCountPacks < TDataExchanger::StartStream)
         return;
+    // Before the refresh, so that a recording's first lines carry what the page showed so far.
+    if (!FTableLayout->isHidden() && !FIsLoggingActive && !FLog)
+        StartLogging();
     RefreshCards();
     UpdateInfoPanel();
+
+    const TUpdatesSuspended suspended(FTableGrid);
+    AddTableRow();
+    if (FJournal->rowCount() > 0)
+        CalcColumnWidths();
 }
 
 void TMainPage::UpdateInfoPanel() {
@@ -591,15 +692,11 @@ void TMainPage::RefreshCards() {
     const auto onOff = [this](int AIndex, bool AOn) {
         FCards[AIndex]->UpdateValue(OnOff(AOn), AOn);
     };
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-
     FCards[ciProduct]->SetValue(FProductInfo.Name);
     FCards[ciVersion]->SetValue(FVersion);
     FCards[ciVersion]->SetTitle(QStringLiteral("Версия ПО. Дата ввода \r\n") + FDateVersion);
     FCards[ciSerialNumber]->SetValue(SerialNumberText(params));
-    FCards[ciOperatingState]->SetValue(StatusToText(
-        TProtocol3StatusExtractor::Extract(FProductInfo.Name, params.Stage, params.Mode, -1)));
+    FCards[ciOperatingState]->SetValue(OperatingStateText(FProductInfo.Name, params));
     FCards[ciStage]->SetValue(number(params.Stage));
     FCards[ciMode]->SetValue(number(params.Mode));
     FCards[ciWorkTime]->SetValue(number(params.WorkOperationTime) + QStringLiteral(" сек."));
@@ -619,7 +716,7 @@ void TMainPage::RefreshCards() {
     FCards[ciOverheatTemperature]->SetValue(number(params.OverheatTemperature) +
                                             QStringLiteral(" °C"));
     FCards[ciPlateTemperature]->SetValue(number(params.PlateTemperature) + QStringLiteral(" °C"));
-    FCards[ciVoltage]->SetValue(locale.toString(params.Voltage, 'f', 1) + QStringLiteral(" В"));
+    FCards[ciVoltage]->SetValue(VoltageText(params.Voltage) + QStringLiteral(" В"));
     const bool flame = params.FlameExistsF >= 1;
     FCards[ciFlame]->UpdateValue(flame ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"), flame);
     RefreshFaultCard(params);
@@ -659,4 +756,305 @@ void TMainPage::RefreshFaultCard(const TParams& AParams) {
         form->UpdateProgramStatus(QStringLiteral(" Ошибок не обнаружено"), TColorNames::Green);
     if (statusLabel)
         statusLabel->setToolTip(QString());
+}
+
+const TParams* TMainPage::CurrentParams() const {
+    if (!Repository || !Repository->Protocol3)
+        return nullptr;
+    return &Repository->Protocol3->Params();
+}
+
+void TMainPage::CreateTableGrid() {
+    FJournal = new TJournalModel(this);
+    FTableGrid = new QTableView(FTableLayout);
+    FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
+    FTableGrid->setModel(FJournal);
+    FTableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTableGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTableGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTableGrid->setShowGrid(true);
+    FTableGrid->setWordWrap(false);
+    FTableGrid->setAlternatingRowColors(true);
+    // Scrolled by the pixel, so that following the newest row can allow a few pixels of slack.
+    FTableGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    FTableGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The widths are measured in these fonts, so the texts are shown in them too.
+    FTableGrid->setFont(TJournalModel::JournalFont(TJournalModel::CellPixelSize));
+
+    QHeaderView* header = FTableGrid->horizontalHeader();
+    header->setFont(TJournalModel::JournalFont(TJournalModel::HeaderPixelSize));
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setDefaultSectionSize(InitialColumnWidth);
+    header->setHighlightSections(false);
+    QHeaderView* rows = FTableGrid->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(FTableGrid->fontMetrics().height() + 8);
+
+    connect(FTableGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int AY) {
+        const int previous = std::exchange(FLastScrollY, AY);
+        TableViewportChange(previous, AY);
+    });
+    FTableGrid->viewport()->installEventFilter(this);
+    FTableLayout->layout()->addWidget(FTableGrid);
+}
+
+void TMainPage::SetupTable() {
+    QStringList headers;
+    if (const TProductConfig* product = FCardManager.GetCurrentProductConfig()) {
+        for (const TCardConfigItem& entry : product->CardConfigs()) {
+            if (!entry.Visible || !HasJournalColumn(entry.Title))
+                continue;
+            headers << (entry.UnitText.isEmpty()
+                            ? entry.Title
+                            : entry.Title + QStringLiteral(" (") + entry.UnitText + u')');
+        }
+    }
+    FJournal->SetColumns(headers);
+    CalcColumnWidths();
+    ApplyColumnWidths();
+}
+
+void TMainPage::AddTableRow() {
+    const bool evicts = FJournal->rowCount() >= FJournal->MaxRows();
+    // Rows move up by one when the oldest goes; an engineer reading older rows keeps them in view.
+    const bool holdView = evicts && FUserScrolled && !IsScrolledToBottom();
+    const int evictedHeight = evicts ? FTableGrid->rowHeight(0) : 0;
+
+    QStringList row(FJournal->columnCount(), QStringLiteral("---"));
+    FillTableRow(row);
+    FJournal->AppendRow(row);
+    if (holdView) {
+        QScrollBar* bar = FTableGrid->verticalScrollBar();
+        bar->setValue(bar->value() - evictedHeight);
+    }
+    ScrollToLastRow();
+}
+
+void TMainPage::FillTableRow(QStringList& ARow) const {
+    const TParams* params = CurrentParams();
+    if (!params)
+        return;
+    const TParams& p = *params;
+    const auto set = [&ARow](TJournalColumn AColumn, const QString& AText) {
+        const auto index = static_cast<qsizetype>(AColumn);
+        if (index < ARow.size())
+            ARow[index] = AText;
+    };
+    const auto number = [](std::int32_t AValue) { return QString::number(AValue); };
+    // Unlike the tiles, the journal counts any positive actuator state as on.
+    using enum TJournalColumn;
+    set(OperatingState, OperatingStateText(FProductInfo.Name, p));
+    set(Stage, number(p.Stage));
+    set(Mode, number(p.Mode));
+    set(WorkTime, number(p.WorkOperationTime));
+    set(ModeTime, number(p.ModeOperationTime));
+    set(StartKey, OnOff(p.KeyHeaterState_F == 1));
+    set(PumpKey, OnOff(p.KeyPumpState == 1));
+    set(EconomyKey, OnOff(FEconomyState == 1));
+    set(AdditionalHeatingKey, OnOff(FEngineState == 1));
+    set(FanSetPoint, number(p.FanSpeedSetPoint));
+    set(FanSpeed, number(p.FanSpeed));
+    set(IgnitionUnit, OnOff(p.SparkPlugPercentage >= 1));
+    set(FuelValve, OnOff(p.FuelValveState >= 1));
+    set(Pump, OnOff(p.PumpState >= 1));
+    set(HeatingElement, OnOff(FTEHState >= 1));
+    set(FlameIndicator, number(p.FlameTemperature));
+    set(LiquidTemperature, number(p.LiquidTemperature));
+    set(OverheatTemperature, number(p.OverheatTemperature));
+    set(PlateTemperature, number(p.PlateTemperature));
+    set(Voltage, VoltageText(p.Voltage));
+    set(Flame, p.FlameExistsF >= 1 ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"));
+    set(Faults, number(p.ErrorCode));
+}
+
+void TMainPage::ScrollToLastRow() {
+    const int rows = FJournal->rowCount();
+    if (rows == 0)
+        return;
+    if (FUserScrolled && !IsScrolledToBottom())
+        return;
+    FUserScrolled = false;
+    // Selecting a row may scroll sideways to its first cell; the engineer's column stays.
+    const int x = FTableGrid->horizontalScrollBar()->value();
+    if (!FTableGrid->selectionModel()->isRowSelected(rows - 1, {}))
+        FTableGrid->selectRow(rows - 1);
+    FTableGrid->scrollToBottom();
+    FTableGrid->horizontalScrollBar()->setValue(x);
+    if (FTableGrid->hasFocus())
+        FTableGrid->clearFocus();
+}
+
+bool TMainPage::IsScrolledToBottom() const {
+    if (FJournal->rowCount() == 0)
+        return false;
+    const int content = FTableGrid->verticalHeader()->length();
+    const int visible = FTableGrid->viewport()->height();
+    if (visible >= content)
+        return true;
+    return FTableGrid->verticalScrollBar()->value() >= content - visible - BottomTolerance;
+}
+
+void TMainPage::TableViewportChange(int AOldY, int ANewY) {
+    if (std::abs(ANewY - AOldY) > 1)
+        FUserScrolled = true;
+    if (IsScrolledToBottom())
+        FUserScrolled = false;
+}
+
+void TMainPage::CalcColumnWidths() {
+    if (FJournal->columnCount() == 0)
+        return;
+    FMaxColumnWidths = FJournal->ColumnWidths();
+}
+
+void TMainPage::ApplyColumnWidths() {
+    if (FJournal->columnCount() == 0)
+        return;
+    const TUpdatesSuspended suspended(FTableGrid);
+    const int columns =
+        std::min(FJournal->columnCount(), static_cast<int>(FMaxColumnWidths.size()));
+    for (int column = 0; column < columns; ++column)
+        FTableGrid->horizontalHeader()->resizeSection(
+            column, qCeil(FMaxColumnWidths[static_cast<std::size_t>(column)]));
+}
+
+void TMainPage::ClearTableData() {
+    {
+        const TUpdatesSuspended suspended(FTableGrid);
+        FJournal->Clear();
+        if (!FMaxColumnWidths.empty()) {
+            CalcColumnWidths();
+            ApplyColumnWidths();
+        }
+    }
+    FTableGrid->viewport()->update();
+}
+
+void TMainPage::ClearTableClick() {
+    ClearTableData();
+}
+
+void TMainPage::StartLogging() {
+    // A paused recording is never replaced: its rows would be lost.
+    const TParams* params = CurrentParams();
+    if (FIsLoggingActive || FLog || !params)
+        return;
+    FLog = TLogging::CreateWithOptions(params->AssemblyDevice, params->IdDevice,
+                                       TSaveOption::soManual);
+    FLog->SetComment(QStringLiteral("Лог работы устройства ") + FProductInfo.Name +
+                     QStringLiteral(", сборка: ") + QString::number(params->AssemblyDevice) +
+                     QStringLiteral(", серийный: ") + QString::number(params->IdDevice));
+    FLog->SetCommonParameters(LogCommonParameters);
+    FLog->WriteParameterCommon(QStringLiteral("Name"), FProductInfo.Name);
+    FLog->WriteParameterCommon(QStringLiteral("Version"), QStringLiteral(" :") + FVersion +
+                                                              QStringLiteral(". Date: ") +
+                                                              FDateVersion);
+    FLog->WriteParameterCommon(QStringLiteral("SerialNumber"), SerialNumberText(*params));
+    FLog->SetHeader(LogHeader);
+
+    FSaveLogsTimer->start();
+    FIsLoggingActive = true;
+    FSaveButton->setEnabled(true);
+    FSaveAsButton->setEnabled(true);
+    UpdateButtonsState();
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(QStringLiteral(" Запись лога начата"), TColorNames::Green);
+}
+
+// A snapshot of the latest values, however many packets came since the last tick. The log holds
+// the raw numbers of the on/off fields, not their texts.
+void TMainPage::SaveLogsTimerTick() {
+    const TParams* params = CurrentParams();
+    if (!FLog || !params)
+        return;
+    const TParams& p = *params;
+    try {
+        FLog->WriteParameters({OperatingStateText(FProductInfo.Name, p),
+                               p.Stage,
+                               p.Mode,
+                               p.WorkOperationTime,
+                               p.ModeOperationTime,
+                               p.KeyHeaterState_F,
+                               p.KeyPumpState,
+                               FEconomyState,
+                               FEngineState,
+                               p.FanSpeedSetPoint,
+                               p.FanSpeed,
+                               p.SparkPlugPercentage,
+                               p.FuelValveState,
+                               p.PumpState,
+                               FTEHState,
+                               p.FlameTemperature,
+                               p.LiquidTemperature,
+                               p.OverheatTemperature,
+                               p.PlateTemperature,
+                               VoltageText(p.Voltage),
+                               p.FlameExistsF,
+                               p.ErrorCode});
+    } catch (const std::exception&) {
+        FSaveLogsTimer->stop();
+    }
+}
+
+void TMainPage::StopLogging() {
+    if (!FIsLoggingActive)
+        return;
+    FSaveLogsTimer->stop();
+    FIsLoggingActive = false;
+    UpdateButtonsState();
+}
+
+void TMainPage::FinishLogging() {
+    FLog.reset();
+    FSaveButton->setEnabled(false);
+    FSaveAsButton->setEnabled(false);
+    UpdateButtonsState();
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(QStringLiteral(" Лог сохранен. Готов к новой записи."),
+                                  TColorNames::Green);
+}
+
+void TMainPage::QuickSaveClick() {
+    if (!FLog)
+        return;
+    StopLogging();
+    if (FLog->SaveToLastUsedPath()) {
+        FinishLogging();
+        return;
+    }
+    // The dialog offers another place; the engineer should know why this one failed.
+    IMainForm* form = MainForm();
+    if (form && !FLog->LastSaveError().isEmpty())
+        form->UpdateProgramStatus(QStringLiteral(" Не удалось сохранить лог: ") +
+                                      FLog->LastSaveError(),
+                                  TColorNames::Orange);
+    ShowSaveDialog();
+}
+
+void TMainPage::SaveAsClick() {
+    if (!FLog)
+        return;
+    StopLogging();
+    ShowSaveDialog();
+}
+
+void TMainPage::ShowSaveDialog() {
+    if (!FSaveDialogForm)
+        FSaveDialogForm = std::make_unique<TSaveDialogForm>(this);
+    FSaveDialogForm->ShowDialog();
+}
+
+void TMainPage::SaveDialogClosed(bool ASaved) {
+    if (ASaved) {
+        FinishLogging();
+        return;
+    }
+    if (!FLog)
+        return;
+    FSaveLogsTimer->start();
+    FIsLoggingActive = true;
+    UpdateButtonsState();
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(QStringLiteral(" Запись лога продолжена"), TColorNames::Green);
 }

@@ -2,6 +2,7 @@
 
 #include "CardConfig.h"
 #include "DataExchanger.h"
+#include "JournalModel.h"
 #include "Logging.h"
 #include "ProductVersionInfo.h"
 #include "StatusCard.h"
@@ -12,16 +13,19 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTableView;
+class TSaveDialogForm;
 
 // The working page: a button bar over one scrollable area that shows the tiles or the journal,
-// and the information panel in the main window's sidebar. Its widgets are owned by their Qt
-// parents; the page owns the tile catalogue, the log of the recording and, while a port is open,
-// the data exchanger in Repository (both through std::unique_ptr).
+// and the information panel in the main window's sidebar; it also records the device's run into
+// a log. Its widgets, the journal model and the log timer are owned by their Qt parents; the page
+// owns the tile catalogue, and through std::unique_ptr the log of the recording, the save dialog
+// and, while a port is open, the data exchanger in Repository.
 class TMainPage : public QWidget {
     Q_OBJECT
 
@@ -49,12 +53,22 @@ public:
     static int CalcCardColumns(int AWidth);
     void ArrangeCards();
 
+    // Empties the journal; the recording goes on untouched.
+    void ClearTableData();
+    // The save dialog ends; the recording ends when ASaved, otherwise it goes on.
+    void SaveDialogClosed(bool ASaved);
+
     const TCardConfigManager& CardManager() const { return FCardManager; }
     bool IsLoggingActive() const { return FIsLoggingActive; }
     const QList<TStatusCard*>& Cards() const { return FCards; }
     const TProductInfo& ProductInfo() const { return FProductInfo; }
     QString Version() const { return FVersion; }
     QString DateVersion() const { return FDateVersion; }
+    // The log of the current recording; null between recordings.
+    TLogging* Log() const { return FLog.get(); }
+    const TJournalModel& Journal() const { return *FJournal; }
+    const std::vector<float>& MaxColumnWidths() const { return FMaxColumnWidths; }
+    bool UserScrolled() const { return FUserScrolled; }
 
     // The key of the one product whose tiles the page shows.
     static inline const QString ProductKey = QStringLiteral("30/35QZ");
@@ -84,6 +98,27 @@ private:
     void RefreshCards();
     void RefreshFaultCard(const TParams& AParams);
 
+    void CreateTableGrid();
+    void SetupTable();
+    void AddTableRow();
+    void FillTableRow(QStringList& ARow) const;
+    void ScrollToLastRow();
+    bool IsScrolledToBottom() const;
+    void TableViewportChange(int AOldY, int ANewY);
+    void CalcColumnWidths();
+    void ApplyColumnWidths();
+    void ClearTableClick();
+
+    void StartLogging();
+    void SaveLogsTimerTick();
+    void StopLogging();
+    void FinishLogging();
+    void QuickSaveClick();
+    void SaveAsClick();
+    void ShowSaveDialog();
+    // The parameters of the exchanger's codec; null while there is none.
+    const TParams* CurrentParams() const;
+
     void CardClick(TStatusCard* ASender);
     void ControlButtonClick();
     void DataExchangeClick();
@@ -94,7 +129,8 @@ private:
     QWidget* FScrollContent;
     QWidget* FGridLayout;
     QWidget* FTableLayout;
-    QTableView* FTableGrid;
+    QTableView* FTableGrid{nullptr};
+    TJournalModel* FJournal{nullptr};
     QWidget* FInfoPanel{nullptr};
     QLabel* FProductNameLabel{nullptr};
     QLabel* FVersionLabel{nullptr};
@@ -106,7 +142,8 @@ private:
     QPushButton* FSaveButton;
     QPushButton* FSaveAsButton;
     QPushButton* FClearTableButton;
-    QTimer FSaveLogsTimer;
+    QTimer* FSaveLogsTimer;
+    std::unique_ptr<TSaveDialogForm> FSaveDialogForm;
 
     TCardConfigManager FCardManager;
     std::int32_t FEconomyState{0};
@@ -117,5 +154,9 @@ private:
     TProductInfo FProductInfo;
     std::unique_ptr<TLogging> FLog;
     bool FIsLoggingActive{false};
+    bool FUserScrolled{false};
+    // The vertical scroll position last seen, to tell how far a scroll went.
+    int FLastScrollY{0};
+    std::vector<float> FMaxColumnWidths;
     std::int32_t FUpdateCounter{0};
 };

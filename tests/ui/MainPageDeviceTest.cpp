@@ -1,9 +1,13 @@
 #include "FakeMainForm.h"
 #include "Hex.h"
+#include "JournalTestSupport.h"
 #include "LinkTestSupport.h"
 #include "MainPage.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@ const std::string RemoveLockFrame = "AA 03 00 00 0D 99 FD";
 class MainPageDevice : public testing::Test {
 protected:
     void SetUp() override {
+        page.UpdateDisplayMode();
         TDataExchanger::SetTimeScale(10);
         ASSERT_TRUE(heater.Start());
         page.UpdateSourceRepository(heater.Path(), 9600, "Protocol_3");
@@ -44,6 +49,9 @@ protected:
             3000);
     }
 
+    explicit MainPageDevice(TDisplayMode AMode = TDisplayMode::dmTiles) : form(AMode) {}
+
+    TTemporaryAppFolder app;
     TFakeMainForm form;
     TMainPage page{nullptr, QString(), 0};
     TPageHost host{form, page};
@@ -84,4 +92,68 @@ TEST_F(MainPageDevice, PauseStopsTheStreamAndResumeRestartsIt) {
 
     page.FStartStopDataExchangerButton->click();
     EXPECT_TRUE(WaitFor([&] { return heater.Heater->SentPackets().size() > packets; }, 3000));
+}
+
+namespace {
+// The page records the virtual heater's run in the journal view; the log timer runs at its real
+// interval while the heater streams ten packets a second.
+class MainPageRecording : public MainPageDevice {
+protected:
+    MainPageRecording() : MainPageDevice(TDisplayMode::dmJournal) {
+        app.RememberFolder(app.Path(QStringLiteral("saved/")));
+    }
+    QStringList LogLines() const { return page.Log() ? *page.Log()->MemoryLog() : QStringList(); }
+    int LogRows() const { return std::max<int>(0, static_cast<int>(LogLines().size()) - 6); }
+};
+
+const QString Header = QStringLiteral(
+    "Режим работы;Стадия;Режим;Вр. работы;Вр. на режиме;Кн. пуск;Кн. помпа;Кн. эко. реж.;"
+    "Кн. реж. догр.;Об. зад.;Об. изм.;Блок розж.;Топл. кл.;Помпа;ТЭН;Индик. плам.;Темп. жидк.;"
+    "Темп. перег.;Темп. платы;Напряжение;Пламя;Неисправность");
+// A row: the state text, eighteen whole numbers, the voltage with one decimal, two more.
+const QRegularExpression
+    RowPattern(QStringLiteral("^[^;0-9]+(;-?\\d+){18};-?\\d+[.,]\\d(;-?\\d+){2}$"));
+} // namespace
+
+TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRememberedFolder) {
+    ASSERT_NE(page.Log(), nullptr) << "the first packet in the journal view starts recording";
+    const TStatusReport started{" Запись лога начата", 0xFF008000};
+    EXPECT_EQ(std::count(form.Reports.begin(), form.Reports.end(), started), 1);
+    QElapsedTimer clock;
+    clock.start();
+    const int journalBefore = page.Journal().rowCount();
+    ASSERT_TRUE(WaitFor([&] { return LogRows() >= 3; }, 6000));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 2500) << "three rows take three seconds from the start";
+    EXPECT_LE(elapsed, 4500);
+    EXPECT_GE(page.Journal().rowCount() - journalBefore, 15) << "ten packets a second";
+
+    const QString file = app.Path(QStringLiteral("saved/")) + page.Log()->FileName();
+    const QStringList lines = LogLines();
+    page.findChild<QPushButton*>(QStringLiteral("FSaveButton"))->click();
+
+    QStringList expected{
+        QStringLiteral("// Лог работы устройства 30QZ, сборка: 115, серийный: 1234567"),
+        QCoreApplication::applicationName(),
+        QString(),
+        QStringLiteral("Name: 30QZ"),
+        QStringLiteral("Version:  :. Date: "),
+        QStringLiteral("SerialNumber: 115.1234567"),
+        Header};
+    for (const QString& row : lines.mid(6)) {
+        EXPECT_TRUE(RowPattern.match(row).hasMatch()) << row.toStdString();
+        expected << row;
+    }
+    EXPECT_EQ(ReadBytes(file), LogFileBytes(expected));
+    EXPECT_EQ(form.Reports.back(),
+              (TStatusReport{" Лог сохранен. Готов к новой записи.", 0xFF008000}));
+    const std::size_t savedAt = form.Reports.size();
+
+    ASSERT_TRUE(WaitFor([&] { return page.Log() != nullptr; }, 3000)) << "a new recording";
+    EXPECT_NE(std::find(form.Reports.begin() + static_cast<std::ptrdiff_t>(savedAt),
+                        form.Reports.end(), started),
+              form.Reports.end());
+    EXPECT_EQ(LogLines().at(3), QStringLiteral("Version:  :") + page.Version() +
+                                    QStringLiteral(". Date: ") + page.DateVersion());
+    EXPECT_FALSE(page.Version().isEmpty());
 }

@@ -1,0 +1,134 @@
+#include "JournalModel.h"
+#include "MainPage.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+// Journal rows as a running heater fills them: counters that grow, values that wander and a few
+// state texts, so that the widest cell of a column comes and goes.
+std::vector<QStringList> SampleRows(int ACount) {
+    const QStringList states = {
+        QStringLiteral("Ожидание команды"), QStringLiteral("Продувка при запуске"),
+        QStringLiteral("Работа на мощности 100%"), QStringLiteral("Работа на мощности 50%")};
+    std::vector<QStringList> rows;
+    for (int i = 0; i < ACount; ++i) {
+        const auto number = [](int AValue) { return QString::number(AValue); };
+        const QString on = i % 3 ? QStringLiteral("ВКЛ") : QStringLiteral("ВЫКЛ");
+        rows.push_back({states[(i / 37) % states.size()],
+                        number(i % 5),
+                        number(i % 11),
+                        number(i),
+                        number(i % 600),
+                        on,
+                        on,
+                        on,
+                        on,
+                        number(90 - i % 40),
+                        number(88 - i % 45),
+                        on,
+                        on,
+                        on,
+                        on,
+                        number(500 + i % 250),
+                        number(i % 130 - 40),
+                        number(i % 140 - 40),
+                        number(i % 90 - 20),
+                        QString::number(23.5 + (i % 13) / 10.0, 'f', 1),
+                        i % 2 ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"),
+                        number(i % 17)});
+    }
+    return rows;
+}
+
+QStringList Headers() {
+    QStringList headers;
+    for (int i = 0; i < static_cast<int>(TJournalColumn::Count); ++i)
+        headers << QStringLiteral("Столбец %1 (ед.)").arg(i);
+    return headers;
+}
+
+const std::vector<QStringList>& Rows() {
+    static const std::vector<QStringList> rows = SampleRows(4096);
+    return rows;
+}
+
+// A row appended to a full journal of range(0) rows, which drops its oldest, and the columns
+// fitted afterwards: the work of one packet.
+void BM_AppendRowToFullJournal(benchmark::State& AState) {
+    const int size = static_cast<int>(AState.range(0));
+    TJournalModel journal(nullptr, size);
+    journal.SetColumns(Headers());
+    std::size_t next = 0;
+    for (int i = 0; i < size; ++i)
+        journal.AppendRow(Rows()[next++ % Rows().size()]);
+    for (auto _ : AState) {
+        journal.AppendRow(Rows()[next++ % Rows().size()]);
+        benchmark::DoNotOptimize(journal.ColumnWidths());
+    }
+    AState.SetItemsProcessed(AState.iterations());
+}
+BENCHMARK(BM_AppendRowToFullJournal)->Arg(10)->Arg(100)->Arg(1000);
+
+// Every header and every cell of range(0) rows measured again: what each packet would cost if
+// the widths were measured afresh.
+void BM_FullRemeasure(benchmark::State& AState) {
+    const int size = static_cast<int>(AState.range(0));
+    TJournalModel journal(nullptr, size);
+    journal.SetColumns(Headers());
+    for (int i = 0; i < size; ++i)
+        journal.AppendRow(Rows()[static_cast<std::size_t>(i) % Rows().size()]);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(journal.MeasureColumnWidths());
+    AState.SetItemsProcessed(AState.iterations());
+}
+BENCHMARK(BM_FullRemeasure)->Arg(10)->Arg(100)->Arg(1000);
+
+// One refreshed packet on the main page with a full journal in its view: tiles, the row and the
+// widths. The exchanger stands on a port that does not exist and its timers are stopped.
+void BM_PagePacketOnFullJournal(benchmark::State& AState) {
+    TMainPage page(nullptr, QString(), 0);
+    page.Repository = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
+    for (QTimer* timer : {&page.Repository->getDataTimer, &page.Repository->timeoutTimer,
+                          &page.Repository->tmrReconnecting})
+        timer->stop();
+    page.Repository->FCountPacks = TDataExchanger::KeepAlive;
+    TParams& params = page.Repository->Protocol3->ParamsRef();
+    params.Version = {22, 1, 1, 9, 7, 14, 11, 26};
+    page.UpdateProductInfo();
+    page.resize(1280, 720);
+    page.show();
+    for (int i = 0; i < 1000; ++i) {
+        params.WorkOperationTime = i;
+        page.UpdateCardValues();
+    }
+    QApplication::processEvents();
+    int time = 1000;
+    for (auto _ : AState) {
+        params.WorkOperationTime = ++time;
+        params.LiquidTemperature = time % 130 - 40;
+        page.UpdateCardValues();
+    }
+    if (page.Journal().rowCount() != TJournalModel::DefaultMaxRows)
+        AState.SkipWithError("the journal is not full");
+    AState.SetItemsProcessed(AState.iterations());
+}
+BENCHMARK(BM_PagePacketOnFullJournal);
+
+} // namespace
+
+// Widgets need an application; the offscreen platform needs no display.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

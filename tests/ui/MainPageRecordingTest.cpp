@@ -1,0 +1,222 @@
+#include "JournalTestSupport.h"
+#include "LinkTestSupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr TAlphaColor Green = 0xFF008000;
+constexpr TAlphaColor Orange = 0xFFFFA500;
+
+const QString Started = QStringLiteral(" Запись лога начата");
+const QString Resumed = QStringLiteral(" Запись лога продолжена");
+const QString Saved = QStringLiteral(" Лог сохранен. Готов к новой записи.");
+
+const QString LogHeader = QStringLiteral(
+    "Режим работы;Стадия;Режим;Вр. работы;Вр. на режиме;Кн. пуск;Кн. помпа;Кн. эко. реж.;"
+    "Кн. реж. догр.;Об. зад.;Об. изм.;Блок розж.;Топл. кл.;Помпа;ТЭН;Индик. плам.;Темп. жидк.;"
+    "Темп. перег.;Темп. платы;Напряжение;Пламя;Неисправность");
+// The lines of a recording before its first row.
+constexpr int LinesBeforeRows = 6;
+
+class Recording : public JournalPage {
+protected:
+    void SetUp() override {
+        Connect();
+        TParams& p = Params();
+        p.AssemblyDevice = 115;
+        p.IdDevice = 1234567;
+        p.Stage = 2, p.Mode = 1, p.WorkOperationTime = 12, p.ModeOperationTime = 7;
+        p.KeyHeaterState_F = 1, p.KeyPumpState = 0;
+        p.HeaterEconomyState_F = 1, p.HeaterEngineStarted_F = 0;
+        p.FanSpeedSetPoint = 45, p.FanSpeed = -1;
+        p.SparkPlugPercentage = 30, p.FuelValveState = 2, p.PumpState = 1, p.ElementOn = 1;
+        p.FlameTemperature = 512, p.LiquidTemperature = -5, p.OverheatTemperature = -127;
+        p.PlateTemperature = 31, p.Voltage = 24.05, p.FlameExistsF = 2, p.ErrorCode = 0;
+    }
+
+    // The log timer ticks quickly until the recording holds ARows rows.
+    bool TickUntilRows(int ARows) {
+        LogTimer()->setInterval(5);
+        return WaitFor([&] { return LogLines().size() - LinesBeforeRows >= ARows; }, 3000);
+    }
+    int ReportCount(const QString& AText) const {
+        return static_cast<int>(
+            std::count_if(form.Reports.begin(), form.Reports.end(),
+                          [&](const TStatusReport& AReport) { return AReport.Text == AText; }));
+    }
+    bool SaveButtonsEnabled() {
+        return Button("FSaveButton")->isEnabled() && Button("FSaveAsButton")->isEnabled();
+    }
+
+    // The row the fixture's parameters give; the on/off fields as their raw numbers.
+    const QString FixtureRow =
+        QStringLiteral("Розжиг №1;2;1;12;7;1;0;1;0;45;-1;30;2;1;1;512;-5;-127;31;24.1;2;0");
+};
+} // namespace
+
+TEST_F(Recording, StartsOnTheFirstPacketInTheJournalViewOnly) {
+    form.Mode = TDisplayMode::dmTiles;
+    page.UpdateDisplayMode();
+    Packet();
+    EXPECT_EQ(page.Log(), nullptr);
+    EXPECT_FALSE(SaveButtonsEnabled());
+
+    form.Mode = TDisplayMode::dmJournal;
+    page.UpdateDisplayMode();
+    Packet();
+    ASSERT_NE(page.Log(), nullptr);
+    EXPECT_TRUE(page.IsLoggingActive());
+    EXPECT_TRUE(LogTimer()->isActive());
+    EXPECT_EQ(LogTimer()->interval(), 1000);
+    EXPECT_TRUE(SaveButtonsEnabled());
+    EXPECT_TRUE(Reported(Started, Green));
+
+    // Back in the tiles the recording goes on; no second one starts.
+    form.Mode = TDisplayMode::dmTiles;
+    Packet();
+    Packet();
+    EXPECT_TRUE(page.IsLoggingActive());
+    EXPECT_EQ(ReportCount(Started), 1);
+}
+
+// The first recording of a page carries the version and date as they were before its first
+// packet: none yet.
+TEST_F(Recording, WritesTheDeviceLinesAndOneSnapshotRowPerTick) {
+    Packet();
+    EXPECT_EQ(page.Log()->GetComment(),
+              QStringLiteral("Лог работы устройства 30QZ, сборка: 115, серийный: 1234567"));
+    ASSERT_TRUE(TickUntilRows(2));
+    const QStringList lines = LogLines();
+    const QStringList head{QCoreApplication::applicationName(),
+                           QString(),
+                           QStringLiteral("Name: 30QZ"),
+                           QStringLiteral("Version:  :. Date: "),
+                           QStringLiteral("SerialNumber: 115.1234567"),
+                           LogHeader};
+    EXPECT_EQ(lines.mid(0, LinesBeforeRows), head);
+    for (const QString& row : lines.mid(LinesBeforeRows))
+        EXPECT_EQ(row, FixtureRow);
+
+    // A tick takes the values as they stand, whether a packet came or not.
+    Params().ErrorCode = 13;
+    Params().Voltage = 12.0;
+    const qsizetype before = LogLines().size();
+    ASSERT_TRUE(WaitFor([&] { return LogLines().size() > before; }, 3000));
+    EXPECT_TRUE(LogLines().constLast().endsWith(QStringLiteral(";12.0;2;13")));
+
+    // Without an exchanger the recording goes on but writes nothing.
+    page.DeleteRepository();
+    const qsizetype stalled = LogLines().size();
+    QTest::qWait(50);
+    EXPECT_EQ(LogLines().size(), stalled);
+    EXPECT_TRUE(page.IsLoggingActive());
+}
+
+TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
+    const QString folder = app.Path(QStringLiteral("remembered/"));
+    app.RememberFolder(folder);
+    Packet();
+    ASSERT_TRUE(TickUntilRows(1));
+    const QString file = folder + page.Log()->FileName();
+    const QStringList rows = LogLines().mid(LinesBeforeRows);
+    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог\r\nПуть: " + folder);
+
+    Button("FSaveButton")->click();
+
+    QStringList expected{
+        QStringLiteral("// Лог работы устройства 30QZ, сборка: 115, серийный: 1234567"),
+        QCoreApplication::applicationName(),
+        QString(),
+        QStringLiteral("Name: 30QZ"),
+        QStringLiteral("Version:  :. Date: "),
+        QStringLiteral("SerialNumber: 115.1234567"),
+        LogHeader};
+    for (const QString& row : rows) {
+        ASSERT_EQ(row, FixtureRow);
+        expected << row;
+    }
+    EXPECT_EQ(ReadBytes(file), LogFileBytes(expected));
+    EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved, Green}));
+    EXPECT_EQ(page.Log(), nullptr);
+    EXPECT_FALSE(page.IsLoggingActive());
+    EXPECT_FALSE(LogTimer()->isActive());
+    EXPECT_FALSE(SaveButtonsEnabled());
+    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог");
+
+    // The next packet starts a new recording, which knows the version by now.
+    Packet();
+    ASSERT_NE(page.Log(), nullptr);
+    EXPECT_EQ(form.Reports.back(), (TStatusReport{Started, Green}));
+    EXPECT_EQ(LogLines().at(3), QStringLiteral("Version:  :22.1.1.9.7. Date: 14.11.2026"));
+    EXPECT_TRUE(SaveButtonsEnabled());
+}
+
+TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
+    struct Case {
+        const char* Name;
+        std::function<void(QDialog&)> Leave;
+    };
+    const Case cases[] = {
+        {"cancel button",
+         [](QDialog& ADialog) { TScriptedSaveDialog::Press(ADialog, "CancelButton"); }},
+        {"close icon", [](QDialog& ADialog) { ADialog.close(); }},
+    };
+    const QString folder = app.Path(QStringLiteral("remembered/"));
+    app.RememberFolder(folder);
+    Packet();
+    ASSERT_TRUE(TickUntilRows(1));
+    const TLogging* log = page.Log();
+    // A folder where the file should go makes the save fail.
+    ASSERT_TRUE(QDir().mkpath(folder + log->FileName()));
+
+    for (const Case& c : cases) {
+        bool pausedMeanwhile = false;
+        QString shownPath, pausedHint;
+        TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+            pausedMeanwhile = !page.IsLoggingActive() && !LogTimer()->isActive();
+            pausedHint = Button("FSaveButton")->toolTip();
+            shownPath = TScriptedSaveDialog::PathEdit(ADialog)->text();
+            c.Leave(ADialog);
+        });
+        form.Reports.clear();
+        Button("FSaveButton")->click();
+
+        EXPECT_EQ(dialog.Runs, 1) << c.Name;
+        EXPECT_FALSE(dialog.LeftOpen) << c.Name;
+        EXPECT_TRUE(pausedMeanwhile) << c.Name;
+        EXPECT_EQ(shownPath, folder + log->FileName()) << c.Name;
+        EXPECT_EQ(pausedHint, "Сохранить лог в последний использованный путь\r\nПуть: " + folder)
+            << c.Name;
+        ASSERT_EQ(form.Reports.size(), 2u) << c.Name;
+        EXPECT_TRUE(form.Reports[0].Text.startsWith(QStringLiteral(" Не удалось сохранить лог: ")))
+            << c.Name;
+        EXPECT_EQ(form.Reports[0].Color, Orange) << c.Name;
+        EXPECT_EQ(form.Reports[1], (TStatusReport{Resumed, Green})) << c.Name;
+        EXPECT_EQ(page.Log(), log) << c.Name;
+        EXPECT_TRUE(page.IsLoggingActive()) << c.Name;
+        EXPECT_TRUE(LogTimer()->isActive()) << c.Name;
+        EXPECT_TRUE(SaveButtonsEnabled()) << c.Name;
+    }
+}
+
+TEST_F(Recording, SavingThroughTheDialogEndsTheRecording) {
+    Packet();
+    const QString file = app.Path(QStringLiteral("chosen/run.txt"));
+    TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+        TScriptedSaveDialog::Save(ADialog, app.Path(QStringLiteral("chosen/run")),
+                                  QStringLiteral("Проверка после ремонта"));
+    });
+    Button("FSaveAsButton")->click();
+
+    EXPECT_TRUE(dialog.Messages.empty());
+    EXPECT_FALSE(dialog.LeftOpen);
+    const QByteArray bytes = ReadBytes(file);
+    EXPECT_TRUE(bytes.startsWith(LogFileBytes(
+        {QStringLiteral("// Проверка после ремонта"), QCoreApplication::applicationName()})));
+    EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved, Green}));
+    EXPECT_EQ(page.Log(), nullptr);
+    EXPECT_FALSE(SaveButtonsEnabled());
+}

@@ -1,0 +1,274 @@
+#include "JournalTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+class SaveDialog : public JournalPage {
+protected:
+    void SetUp() override {
+        Connect();
+        Params().AssemblyDevice = 115;
+        Params().IdDevice = 42;
+        Packet();
+        ASSERT_NE(page.Log(), nullptr);
+    }
+    void OpenDialog() { Button("FSaveAsButton")->click(); }
+};
+
+const QRegularExpression
+    NewLogName(QStringLiteral("log_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt"));
+} // namespace
+
+TEST_F(SaveDialog, OpensAsAFixedWindowWithTheLogsPathAndComment) {
+    QSize size, minimum, maximum;
+    QString title;
+    Qt::WindowFlags flags;
+    QStringList texts;
+    QString path, comment;
+    TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+        size = ADialog.size();
+        minimum = ADialog.minimumSize();
+        maximum = ADialog.maximumSize();
+        title = ADialog.windowTitle();
+        flags = ADialog.windowFlags();
+        for (const QLabel* label : ADialog.findChildren<QLabel*>())
+            texts << label->text();
+        for (const QPushButton* button : ADialog.findChildren<QPushButton*>())
+            texts << button->text();
+        path = TScriptedSaveDialog::PathEdit(ADialog)->text();
+        comment = TScriptedSaveDialog::CommentEdit(ADialog)->toPlainText();
+    });
+    OpenDialog();
+    ASSERT_EQ(dialog.Runs, 1);
+    EXPECT_EQ(size, QSize(500, 350));
+    EXPECT_EQ(minimum, size);
+    EXPECT_EQ(maximum, size);
+    EXPECT_EQ(title, "Сохранение лога");
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    for (const char* text : {"Сохранение журнала работы", "Путь сохранения:",
+                             "Комментарий (необязательно):", "Обзор...", "💾 Сохранить", "❌ Отмена"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(path, TLogging::GetDefaultAppPath() + page.Log()->FileName());
+    EXPECT_EQ(comment, "Лог работы устройства 30QZ, сборка: 115, серийный: 42");
+}
+
+TEST_F(SaveDialog, StartsInTheLogsLastFolderElseItsOwnElseTheProgramFolder) {
+    TLogging* log = page.Log();
+    const QString own = app.Path(QStringLiteral("own/"));
+    const QString last = app.Path(QStringLiteral("last/"));
+    struct Case {
+        const char* Name;
+        std::function<void()> Set;
+        QString Folder;
+    };
+    const Case cases[] = {
+        {"program folder", [] {}, TLogging::GetDefaultAppPath()},
+        {"own folder, delimiter added",
+         [&] {
+             log->SetRememberLastPath(false);
+             log->SetSavePath(own.chopped(1));
+         },
+         own},
+        {"last folder first, delimiter added", [&] { log->SetLastUsedPath(last.chopped(1)); },
+         last},
+    };
+    for (const Case& c : cases) {
+        c.Set();
+        QString path;
+        TScriptedSaveDialog dialog(
+            [&](QDialog& ADialog) { path = TScriptedSaveDialog::PathEdit(ADialog)->text(); });
+        OpenDialog();
+        EXPECT_EQ(path, c.Folder + log->FileName()) << c.Name;
+    }
+}
+
+TEST_F(SaveDialog, CompletesThePathAndRefusesWhatCannotBeSaved) {
+    const QString logs = app.Path(QStringLiteral("logs/"));
+    const QString fileName = page.Log()->FileName();
+    QFile blocker(app.Path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir().mkpath(logs + QStringLiteral("taken.txt")));
+    struct Case {
+        const char* Name;
+        QString Typed;
+        QString Comment;
+        QString Saved;     // empty: refused
+        QString Message;   // the refusal, or the start of it
+        QString FirstLine; // of the saved file
+    };
+    const Case cases[] = {
+        {"a folder takes the log's name", logs, "первый", logs + fileName, {}, "// первый"},
+        {"no extension takes .txt", logs + "run", "второй", logs + "run.txt", {}, "// второй"},
+        {"another extension is kept",
+         logs + "run.csv",
+         "",
+         logs + "run.csv",
+         {},
+         QCoreApplication::applicationName()},
+        {"blanks around are dropped",
+         " \t" + logs + "sub/deep/run.log\n ",
+         " \t ",
+         logs + "sub/deep/run.log",
+         {},
+         QCoreApplication::applicationName()},
+        {"empty", "", "", {}, "Пожалуйста, укажите путь для сохранения файла.", {}},
+        {"blanks only", "   ", "", {}, "Ошибка при сохранении файла: в пути не указана папка", {}},
+        {"a name without a folder",
+         "run",
+         "",
+         {},
+         "Ошибка при сохранении файла: в пути не указана папка",
+         {}},
+        {"a folder that is a file",
+         app.Path("blocker/run.txt"),
+         "",
+         {},
+         "Не удалось создать директорию: " + app.Path("blocker/"),
+         {}},
+        {"a file that is a folder",
+         logs + "taken",
+         "",
+         {},
+         "Не удалось сохранить файл: " + logs + "taken.txt\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        bool pausedMeanwhile = false;
+        TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+            TScriptedSaveDialog::Save(ADialog, c.Typed, c.Comment);
+            pausedMeanwhile = !page.IsLoggingActive();
+        });
+        OpenDialog();
+        ASSERT_EQ(dialog.Runs, 1) << c.Name;
+        EXPECT_TRUE(pausedMeanwhile) << c.Name;
+        if (c.Saved.isEmpty()) {
+            EXPECT_TRUE(dialog.LeftOpen) << c.Name;
+            ASSERT_EQ(dialog.Messages.size(), 1u) << c.Name;
+            EXPECT_TRUE(dialog.Messages[0].startsWith(c.Message))
+                << c.Name << ": " << dialog.Messages[0].toStdString();
+            if (c.Message.endsWith(u'\n')) {
+                EXPECT_GT(dialog.Messages[0].size(), c.Message.size()) << "the system's reason";
+            }
+            // The dialog is left with the window's close icon: the recording goes on.
+            EXPECT_TRUE(page.IsLoggingActive()) << c.Name;
+            continue;
+        }
+        EXPECT_FALSE(dialog.LeftOpen) << c.Name;
+        EXPECT_TRUE(dialog.Messages.empty()) << c.Name;
+        const QByteArray bytes = ReadBytes(c.Saved);
+        EXPECT_TRUE(bytes.startsWith(LogFileBytes({c.FirstLine}))) << c.Name;
+        EXPECT_EQ(page.Log(), nullptr) << c.Name;
+        Packet(); // the next recording for the next case
+    }
+}
+
+TEST_F(SaveDialog, BrowseStartsAtThePathTypedAndTakesTheFileChosen) {
+    const QString logs = app.Path(QStringLiteral("logs/"));
+    const QString last = app.Path(QStringLiteral("last/"));
+    const QString fileName = page.Log()->FileName();
+    // A home of the test's own, whose Documents folder has no Logs folder yet.
+    const QString home = app.Path(QStringLiteral("home/"));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(documents.startsWith(home));
+    struct Case {
+        const char* Name;
+        QString Typed;
+        QString LastUsed;
+        QString Folder;
+        QString File; // empty: a new log name
+        std::optional<QString> Chosen;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {"the path typed",
+         logs + "run.txt",
+         {},
+         logs,
+         "run.txt",
+         logs + "other.txt",
+         logs + "other.txt"},
+        {"cancelled", logs + "run.txt", {}, logs, "run.txt", std::nullopt, logs + "run.txt"},
+        {"nothing typed, the log's last folder", "", last, last, fileName, std::nullopt, ""},
+        {"nothing typed and no last folder, none of the Documents' folders yet",
+         "",
+         {},
+         home,
+         {},
+         std::nullopt,
+         ""},
+        {"nothing typed and no last folder", "", {}, documents + "/Logs/", {}, std::nullopt, ""},
+    };
+    std::vector<const QFileDialog*> fileDialogs;
+    for (const Case& c : cases) {
+        if (c.Folder == documents + "/Logs/")
+            QDir().mkpath(c.Folder);
+        page.Log()->SetLastUsedPath(c.LastUsed);
+        QString title, suffix, folder, file;
+        QStringList filters;
+        const TScopedHook browse(
+            &TSaveDialogForm::SetBrowseHook,
+            TSaveDialogForm::TBrowseHook([&](QFileDialog& AFiles) -> std::optional<QString> {
+                fileDialogs.push_back(&AFiles);
+                title = AFiles.windowTitle();
+                suffix = AFiles.defaultSuffix();
+                filters = AFiles.nameFilters();
+                folder = AFiles.directory().absolutePath() + u'/';
+                file = QFileInfo(AFiles.selectedFiles().value(0)).fileName();
+                return c.Chosen;
+            }));
+        QString shown;
+        TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+            TScriptedSaveDialog::PathEdit(ADialog)->setText(c.Typed);
+            TScriptedSaveDialog::Press(ADialog, "BrowseButton");
+            shown = TScriptedSaveDialog::PathEdit(ADialog)->text();
+        });
+        OpenDialog();
+        EXPECT_EQ(title, "Выберите место для сохранения лога") << c.Name;
+        EXPECT_EQ(suffix, "txt") << c.Name;
+        EXPECT_EQ(filters, QStringList({"TXT файлы (*.txt)", "Все файлы (*.*)"})) << c.Name;
+        EXPECT_EQ(folder, c.Folder) << c.Name;
+        if (c.File.isEmpty()) {
+            EXPECT_TRUE(NewLogName.match(file).hasMatch()) << c.Name << ": " << file.toStdString();
+        } else {
+            EXPECT_EQ(file, c.File) << c.Name;
+        }
+        EXPECT_EQ(shown, c.Shown) << c.Name;
+    }
+    ASSERT_EQ(fileDialogs.size(), std::size(cases));
+    EXPECT_EQ(fileDialogs.front(), fileDialogs.back()) << "one file dialog, kept";
+}
+
+TEST(SaveDialogAlone, WithoutALogOffersADocumentsPathAndRefusesToSave) {
+    const TTemporaryAppFolder app;
+    TFakeMainForm form(TDisplayMode::dmJournal);
+    TMainPage page(nullptr, QString(), 0);
+    TSaveDialogForm saveDialog(&page);
+    QString path;
+    TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+        path = TScriptedSaveDialog::PathEdit(ADialog)->text();
+        TScriptedSaveDialog::Save(ADialog, app.Path(QStringLiteral("x/run.txt")), QString());
+    });
+    saveDialog.ShowDialog();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                              QStringLiteral("/Logs/");
+    EXPECT_TRUE(path.startsWith(documents)) << path.toStdString();
+    EXPECT_TRUE(NewLogName.match(path.mid(documents.size())).hasMatch()) << path.toStdString();
+    EXPECT_EQ(dialog.Messages, std::vector<QString>{"Ошибка: лог не инициализирован"});
+    EXPECT_FALSE(saveDialog.IsSaved());
+    EXPECT_FALSE(page.IsLoggingActive()) << "no recording to resume";
+    EXPECT_TRUE(form.Reports.empty());
+}
