@@ -97,7 +97,7 @@ void StyleButton(QPushButton* AButton, int APixelSize, TAlphaColor ACaptionColor
 
 // Widens AButton where its caption in this machine's fonts needs more than its design width.
 void FitCaption(QPushButton* AButton, const QString& ACaption) {
-    const int needed = AButton->fontMetrics().horizontalAdvance(ACaption) + 16;
+    const int needed = AButton->fontMetrics().horizontalAdvance(ACaption) + 8;
     if (needed > AButton->width())
         AButton->setFixedWidth(needed);
 }

@@ -97,6 +97,12 @@ private:
         [this](QWidget*, const QString& AText) { Messages.push_back(AText); }};
 };
 
+// The header line of every recording: the 22 names of a row.
+inline const QString LogHeader = QStringLiteral(
+    "Режим работы;Стадия;Режим;Вр. работы;Вр. на режиме;Кн. пуск;Кн. помпа;Кн. эко. реж.;"
+    "Кн. реж. догр.;Об. зад.;Об. изм.;Блок розж.;Топл. кл.;Помпа;ТЭН;Индик. плам.;Темп. жидк.;"
+    "Темп. перег.;Темп. платы;Напряжение;Пламя;Неисправность");
+
 inline QByteArray ReadBytes(const QString& APath) {
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))

@@ -14,10 +14,6 @@ const QString Started = QStringLiteral(" Запись лога начата");
 const QString Resumed = QStringLiteral(" Запись лога продолжена");
 const QString Saved = QStringLiteral(" Лог сохранен. Готов к новой записи.");
 
-const QString LogHeader = QStringLiteral(
-    "Режим работы;Стадия;Режим;Вр. работы;Вр. на режиме;Кн. пуск;Кн. помпа;Кн. эко. реж.;"
-    "Кн. реж. догр.;Об. зад.;Об. изм.;Блок розж.;Топл. кл.;Помпа;ТЭН;Индик. плам.;Темп. жидк.;"
-    "Темп. перег.;Темп. платы;Напряжение;Пламя;Неисправность");
 // The lines of a recording before its first row.
 constexpr int LinesBeforeRows = 6;
 

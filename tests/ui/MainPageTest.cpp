@@ -123,7 +123,7 @@ TEST_F(MainPage, ButtonBarCarriesCaptionsWidthsTagsAndHints) {
         EXPECT_EQ(button->text(), Text(c.Caption)) << c.Name;
         // At least the design width; wider only where this machine's font needs it.
         EXPECT_GE(button->width(), c.Width) << c.Name;
-        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 16)
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
             << c.Name;
         EXPECT_EQ(button->toolTip(), Text(c.Hint)) << c.Name;
         if (c.Tag >= 0) {

@@ -1,4 +1,5 @@
 #include "FakeMainForm.h"
+#include "JournalTestSupport.h"
 #include "LinkTestSupport.h"
 #include "Main.h"
 #include "MainPage.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -279,4 +281,60 @@ TEST_F(MainWindowHeater, PulledPortTurnsThePanelBackAndReconnects) {
     EXPECT_EQ(Lamp(), "COM порт открыт");
     EXPECT_EQ(Status(), "Соединение установлено");
     EXPECT_TRUE(DeviceButtonsEnabled(true));
+}
+
+TEST_F(MainWindow, ButtonBarFitsTheSmallestWindow) {
+    Create();
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(window->minimumSize());
+    window->show();
+    window->Sidebar()->SetSelectedItem(Item(0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    const TMainPage* page = window->MainPage();
+    const QWidget* bar = page->findChild<QWidget*>("FTopButtonsContainer");
+    int right = 0;
+    for (const char* name :
+         {"FSaveButtonsLayout", "FClearTableButton", "FStartStopDataExchangerButton",
+          "FStartStopButton", "FStartStopWaterPumpButton", "FRemoveLockButton"}) {
+        const auto* widget = page->findChild<QWidget*>(name);
+        const QRect box(widget->mapTo(bar, QPoint(0, 0)), widget->size());
+        EXPECT_GE(box.left(), right) << name << " overlaps the one before";
+        right = box.right() + 1;
+    }
+    EXPECT_LE(right, bar->width());
+}
+
+TEST_F(MainWindowHeater, RecordsTheJournalViewAndSavesTheLogThroughTheDialog) {
+    TTemporaryAppFolder app;
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    TMainPage* page = window->MainPage();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->Log() && page->Log()->MemoryLog()->size() >= 8; }, 10000))
+        << "two rows a second apart below the six lines of the head";
+
+    const QString file = app.Path(QStringLiteral("bench/stand-3.txt"));
+    TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+        TScriptedSaveDialog::Save(ADialog, file, QStringLiteral("Стенд 3"));
+    });
+    page->findChild<QPushButton*>("FSaveAsButton")->click();
+    EXPECT_EQ(Status(), " Лог сохранен. Готов к новой записи.");
+
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+    ASSERT_GE(lines.size(), 10);
+    EXPECT_EQ(lines.mid(0, 7),
+              QStringList({"// Стенд 3", QCoreApplication::applicationName(), "", "Name: 30QZ",
+                           "Version:  :. Date: ", "SerialNumber: 115.1234567", LogHeader}));
+    for (const QString& row : lines.mid(7, lines.size() - 8)) {
+        const QStringList values = row.split(u';');
+        ASSERT_EQ(values.size(), 22) << row.toStdString();
+        EXPECT_FALSE(values[0].isEmpty());
+        EXPECT_TRUE(values[19].contains(QRegularExpression("^2[34][.,]\\d$"))) << row.toStdString();
+    }
+    EXPECT_EQ(lines.last(), "");
 }
