@@ -34,7 +34,7 @@ TOptions ParseOptions(const QApplication& AApp) {
         "demo", "Start a virtual heater too and pick its port, so that \"Открыть\" shows it live.");
     const QCommandLineOption port("port",
                                   "Offer PATH in the port list even where the system does not "
-                                  "list it (repeatable).",
+                                  "list it (repeatable); the first is selected.",
                                   "path");
     const QCommandLineOption screenshot(
         "screenshot", "Save a picture of the whole window to FILE and quit.", "file");
@@ -98,6 +98,9 @@ int main(int argc, char* argv[]) {
     TConnectionSettings::SetOfferedPorts(offered);
 
     TFormMain window;
+    // A port named on the command line is the one the engineer means to open.
+    if (!options.Ports.isEmpty())
+        window.ConnectionSettings()->SetCOMPort(options.Ports.first());
     if (heater) {
         window.ConnectionSettings()->SetCOMPort(heater->PortPath());
         window.ConnectionSettings()->SetDisplayMode(TDisplayMode::dmTiles);
