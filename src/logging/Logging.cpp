@@ -1,5 +1,7 @@
 #include "Logging.h"
 
+#include "LogLines.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -11,8 +13,8 @@
 
 namespace {
 
-const QByteArray ByteOrderMark("\xEF\xBB\xBF");
-const QByteArray LineEnd("\r\n");
+using LogLines::ByteOrderMark;
+using LogLines::LineEnd;
 const QString SettingsFileName = QStringLiteral("LoggingSettings.ini");
 const QString RememberLastPathKey = QStringLiteral("Settings/RememberLastPath");
 const QString LastUsedPathKey = QStringLiteral("Settings/LastUsedPath");
@@ -104,27 +106,6 @@ QString ValueText(const QVariant& AValue) {
     return AValue.toString();
 }
 
-// A line that holds a break of its own (a comment typed over several lines) has every LF, CR or
-// CR LF in it written as CR LF, so that every line of the file ends with CR LF.
-QByteArray EncodeLine(const QString& ALine) {
-    QByteArray bytes = ALine.toUtf8();
-    bytes.replace("\r\n", "\n").replace('\r', '\n').replace("\n", LineEnd);
-    return bytes + LineEnd;
-}
-
-// Writes every byte of ABytes to an unbuffered file. The system may take only a part of a write,
-// which comes back without a reason, so the rest is offered again until it is taken or refused
-// outright, with the reason (a full disk, a file too large).
-bool WriteAll(QFileDevice& AFile, const QByteArray& ABytes) {
-    for (qsizetype done = 0; done < ABytes.size();) {
-        const qint64 written = AFile.write(ABytes.constData() + done, ABytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 // Writes the whole file through a temporary file in the same folder that replaces the target
 // only once every byte is on disk, so a failure never leaves a partial file behind. Unbuffered,
 // so that the write that fails is the one that says why. The flush is checked before the commit
@@ -132,10 +113,10 @@ bool WriteAll(QFileDevice& AFile, const QByteArray& ABytes) {
 void WriteWholeFile(const QString& AFileName, const QStringList& ALines) {
     QByteArray content = ByteOrderMark;
     for (const QString& line : ALines)
-        content += EncodeLine(line);
+        content += LogLines::Encode(line);
     QSaveFile file(AFileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, content) &&
-        file.flush() && file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        LogLines::WriteAll(file, content) && file.flush() && file.commit())
         return;
     const QString reason = file.errorString();
     file.cancelWriting();
@@ -332,9 +313,9 @@ void TLogging::EmitLine(const QString& ALine) {
         return;
     // The writer is unbuffered: a line is on disk once written, and a failed write leaves nothing
     // behind to come out later. A line cut short is cut off again, so the file holds whole lines.
-    const QByteArray bytes = EncodeLine(ALine);
+    const QByteArray bytes = LogLines::Encode(ALine);
     const qint64 sizeBefore = FLogWriter->size();
-    if (WriteAll(*FLogWriter, bytes))
+    if (LogLines::WriteAll(*FLogWriter, bytes))
         return;
     const QString reason = FLogWriter->errorString();
     FLogWriter->resize(sizeBefore);
