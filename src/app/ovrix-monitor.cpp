@@ -42,7 +42,7 @@ TOptions ParseOptions(const QApplication& AApp) {
     const QCommandLineOption after(
         "after", "With --screenshot: seconds to wait before the picture (default: first paint).",
         "seconds", "0");
-    const QCommandLineOption open("open", "With --screenshot: open the selected port first.");
+    const QCommandLineOption open("open", "Open the selected port at start.");
     parser.addOptions({demo, port, screenshot, page, after, open});
     parser.process(AApp);
 
@@ -113,11 +113,11 @@ int main(int argc, char* argv[]) {
         window.setGeometry(screen->availableGeometry());
     window.show();
 
+    if (options.Open)
+        if (auto* button =
+                window.ConnectionSettings()->findChild<QPushButton*>("FbtnOpenClosePort"))
+            button->click();
     if (!options.Screenshot.isEmpty()) {
-        if (options.Open)
-            if (auto* button =
-                    window.ConnectionSettings()->findChild<QPushButton*>("FbtnOpenClosePort"))
-                button->click();
         const int delayMs = static_cast<int>(options.AfterSeconds * 1000);
         QTimer::singleShot(delayMs, &window,
                            [&window, file = options.Screenshot] { SaveScreenshot(window, file); });

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "MainPage.h"
+#include "RecoveryOffer.h"
 #include "SimpleSidebar.h"
 #include "StyleColors.h"
 #include "Utilities.h"
@@ -203,6 +204,9 @@ void TFormMain::FormCreate() {
     FMainPage->UpdateDisplayMode();
     SetComIndicator(false);
     UpdateProgramStatus(QStringLiteral("Программа запущена"), TStatusColors::Success);
+    // A recording an earlier run could not save is offered once the window is up.
+    if (TRecoveryOffer::Announce(*this))
+        QTimer::singleShot(0, this, [this] { TRecoveryOffer::Run(this, *this); });
 }
 
 void TFormMain::CreateTitleBar() {

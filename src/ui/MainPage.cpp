@@ -952,6 +952,7 @@ void TMainPage::StartLogging() {
                                                               FDateVersion);
     FLog->WriteParameterCommon(QStringLiteral("SerialNumber"), SerialNumberText(*params));
     FLog->SetHeader(LogHeader);
+    const bool recoverable = BeginRecoveryCopy();
 
     FSaveLogsTimer->start();
     FIsLoggingActive = true;
@@ -960,6 +961,31 @@ void TMainPage::StartLogging() {
     UpdateButtonsState();
     if (IMainForm* form = MainForm())
         form->UpdateProgramStatus(QStringLiteral(" Запись лога начата"), TColorNames::Green);
+    if (!recoverable)
+        ReportNoRecoveryCopy();
+}
+
+bool TMainPage::BeginRecoveryCopy() {
+    FRecoveredLines = 0;
+    return FRecovery.Begin(FLog->FileName(), FLog->GetComment()) && KeepRecoveryCopy();
+}
+
+bool TMainPage::KeepRecoveryCopy() {
+    const QStringList* lines = FLog ? FLog->MemoryLog() : nullptr;
+    if (!lines || !FRecovery.IsOpen())
+        return false;
+    if (lines->size() > FRecoveredLines && !FRecovery.Append(lines->mid(FRecoveredLines)))
+        return false;
+    FRecoveredLines = lines->size();
+    return true;
+}
+
+// Said once a recording: it goes on in memory all the same.
+void TMainPage::ReportNoRecoveryCopy() {
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(QStringLiteral(" Копия записи для восстановления не ведётся: ") +
+                                      FRecovery.Error(),
+                                  TColorNames::Orange);
 }
 
 // A snapshot of the latest values, however many packets came since the last tick. The log holds
@@ -994,7 +1020,10 @@ void TMainPage::SaveLogsTimerTick() {
                                p.ErrorCode});
     } catch (const std::exception&) {
         FSaveLogsTimer->stop();
+        return;
     }
+    if (FRecovery.IsOpen() && !KeepRecoveryCopy())
+        ReportNoRecoveryCopy();
 }
 
 void TMainPage::StopLogging() {
@@ -1006,6 +1035,7 @@ void TMainPage::StopLogging() {
 }
 
 void TMainPage::FinishLogging() {
+    FRecovery.Discard();
     FLog.reset();
     FSaveButton->setEnabled(false);
     FSaveAsButton->setEnabled(false);

@@ -5,6 +5,7 @@
 #include "JournalModel.h"
 #include "Logging.h"
 #include "ProductVersionInfo.h"
+#include "RecoveryFile.h"
 #include "StatusCard.h"
 
 #include <QList>
@@ -113,6 +114,11 @@ private:
     void SaveLogsTimerTick();
     void StopLogging();
     void FinishLogging();
+    // Starts the recording's copy on disk; false when it cannot be kept.
+    bool BeginRecoveryCopy();
+    // Adds the log's new lines to its copy on disk; false when the copy cannot be kept.
+    bool KeepRecoveryCopy();
+    void ReportNoRecoveryCopy();
     void QuickSaveClick();
     void SaveAsClick();
     void ShowSaveDialog();
@@ -153,6 +159,9 @@ private:
     QString FDateVersion;
     TProductInfo FProductInfo;
     std::unique_ptr<TLogging> FLog;
+    // The recording's copy on disk, and how many of its lines it holds.
+    TRecoveryFile FRecovery;
+    qsizetype FRecoveredLines{0};
     bool FIsLoggingActive{false};
     bool FUserScrolled{false};
     // The vertical scroll position last seen, to tell how far a scroll went.

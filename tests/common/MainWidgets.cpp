@@ -1,5 +1,9 @@
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "RecoveryFile.h"
+#include "RecoveryOffer.h"
 
 #include "TestGuards.h"
 
@@ -13,5 +17,13 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     testing::InitGoogleTest(&argc, argv);
     InstallTestGuards();
+    // Recordings keep their copies in a folder of this run, never in the home folder, and no
+    // test is left waiting at the question about a leftover one.
+    QTemporaryDir recovery;
+    TRecoveryFile::SetFolder(recovery.path());
+    TRecoveryOffer::SetAskHook([](QWidget*, const QString& AFile) {
+        ADD_FAILURE() << "asked about the leftover recording " << AFile.toStdString();
+        return TRecoveryAnswer{};
+    });
     return RUN_ALL_TESTS();
 }

@@ -216,3 +216,57 @@ TEST_F(Recording, SavingThroughTheDialogEndsTheRecording) {
     EXPECT_EQ(page.Log(), nullptr);
     EXPECT_FALSE(SaveButtonsEnabled());
 }
+
+namespace {
+// A recording with its copy on disk in a folder of the test.
+class RecoveredRecording : public Recording {
+protected:
+    QString CopyFile() const {
+        const QStringList files = TRecoveryFile::Leftovers();
+        return files.size() == 1 ? files.constFirst() : QString();
+    }
+
+    QTemporaryDir folder;
+    const TScopedHook<QString> recoveryFolder{&TRecoveryFile::SetFolder,
+                                              folder.filePath("recovery")};
+};
+} // namespace
+
+TEST_F(RecoveredRecording, KeepsEveryLineOnDiskAsTheSavedLogWouldHoldIt) {
+    Packet();
+    ASSERT_FALSE(CopyFile().isEmpty());
+    ASSERT_TRUE(TickUntilRows(3));
+    const QString saved = folder.filePath("saved.txt");
+    ASSERT_TRUE(page.Log()->SaveToFile(saved));
+    EXPECT_EQ(ReadBytes(CopyFile()), ReadBytes(saved));
+
+    // Saved by the engineer: the copy has done its work.
+    app.RememberFolder(folder.filePath("logs/"));
+    Button("FSaveButton")->click();
+    EXPECT_EQ(page.Log(), nullptr);
+    EXPECT_TRUE(TRecoveryFile::Leftovers().isEmpty());
+}
+
+TEST_F(RecoveredRecording, AClosedPageLeavesItsUnsavedCopy) {
+    {
+        TMainPage other(nullptr, QString(), 0);
+        other.Repository = std::move(page.Repository);
+        other.UpdateProductInfo();
+        other.UpdateCardValues();
+        ASSERT_NE(other.Log(), nullptr);
+    }
+    EXPECT_FALSE(CopyFile().isEmpty());
+}
+
+TEST_F(RecoveredRecording, WithoutACopyTheRecordingGoesOnAndSaysSoOnce) {
+    QFile blocker(folder.filePath("recovery"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    Packet();
+    ASSERT_TRUE(TickUntilRows(2));
+    EXPECT_TRUE(page.IsLoggingActive());
+    const QString said = " Копия записи для восстановления не ведётся: Cannot create folder " +
+                         folder.filePath("recovery");
+    EXPECT_EQ(ReportCount(said), 1);
+    EXPECT_TRUE(Reported(said, TColorNames::Orange));
+}

@@ -27,9 +27,11 @@ protected:
         FPreviousFolder = QDir::currentPath();
         QDir::setCurrent(FFolder.path());
         FPreviousPorts = TConnectionSettings::SetPortSourceForTests([this] { return Ports; });
+        FPreviousRecovery = TRecoveryFile::SetFolder(FRecoveryFolder.path());
     }
     void TearDown() override {
         window.reset();
+        TRecoveryFile::SetFolder(FPreviousRecovery);
         TConnectionSettings::SetPortSourceForTests(FPreviousPorts);
         QDir::setCurrent(FPreviousFolder);
     }
@@ -66,6 +68,8 @@ private:
     QTemporaryDir FFolder;
     QString FPreviousFolder;
     TConnectionSettings::TPortSource FPreviousPorts;
+    QTemporaryDir FRecoveryFolder;
+    QString FPreviousRecovery;
 };
 } // namespace
 
