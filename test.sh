@@ -7,4 +7,4 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 cd build
-ctest --output-on-failure --timeout 300 -j "$(nproc)"
+ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE soak-full

@@ -1,0 +1,169 @@
+#include "LinkTestSupport.h"
+#include "Main.h"
+#include "MainPage.h"
+#include "RecoveryFile.h"
+#include "TestGuards.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// How long the heater runs, in its seconds (one packet each), and how often its port is pulled.
+int Setting(const char* AName, int ADefault) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(AName, &ok);
+    return ok && value > 0 ? value : ADefault;
+}
+
+long ResidentKilobytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+int OpenDescriptors() {
+    return static_cast<int>(QDir("/proc/self/fd")
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                                .size());
+}
+
+// The window's refreshes pass through here on their way to it, so every packet that reaches the
+// page is counted by its operating time.
+class TCountingHost : public IExchangerHost {
+public:
+    explicit TCountingHost(TFormMain& AWindow) : FWindow(AWindow) {}
+    void UpdateProgramStatus(const QString& AText, TAlphaColor AColor) override {
+        FWindow.UpdateProgramStatus(AText, AColor);
+    }
+    void UpdateProductInfo(TDataExchanger& AExchanger) override {
+        FWindow.UpdateProductInfo(AExchanger);
+    }
+    void UpdateCardValues(TDataExchanger& AExchanger) override {
+        Received.insert(AExchanger.Protocol3->Params().WorkOperationTime);
+        FWindow.UpdateCardValues(AExchanger);
+    }
+    std::set<int> Received;
+
+private:
+    TFormMain& FWindow;
+};
+
+} // namespace
+
+// A working day of one heater in minutes: the window records it in the journal view while the
+// port is pulled out and put back again and again.
+TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
+    const int seconds = Setting("OVRIX_SOAK_SECONDS", 7200);
+    const int pulls = Setting("OVRIX_SOAK_PULLS", 100);
+    const int hour = std::min(3600, seconds / 4);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const TScopedHook<QString> recovery(&TRecoveryFile::SetFolder, folder.filePath("recovery"));
+    TDataExchanger::SetTimeScale(100);
+
+    THeaterSimOptions options;
+    options.PacketPeriodMs = 2;
+    TSimulatedPort heater(options);
+    ASSERT_TRUE(heater.Start());
+    const auto previousPorts =
+        TConnectionSettings::SetPortSourceForTests([&] { return QStringList{heater.Path()}; });
+
+    {
+        TFormMain window;
+        window.show();
+        TCountingHost host(window);
+        const TScopedHook<IExchangerHost*> installed(&TDataExchanger::SetHost, &host);
+        window.findChild<QPushButton*>("FbtnOpenClosePort")->click();
+        ASSERT_TRUE(window.MainPage()->Repository && window.MainPage()->Repository->connected());
+        const auto* journal = window.MainPage()->findChild<QTableView*>("FTableGrid")->model();
+
+        // The operating time at every pull, and when packets came again afterwards.
+        std::vector<int> pulledAt;
+        const auto heaterTime = [&] { return heater.Heater->Model().WorkOperationTime(); };
+        const int start = heaterTime();
+        long memoryAfterHour = -1;
+        int descriptorsBefore = -1;
+        int maxRows = 0;
+        for (int pull = 0; pull <= pulls; ++pull) {
+            const int until =
+                start + static_cast<int>(static_cast<long>(seconds) * (pull + 1) / (pulls + 1));
+            while (heaterTime() < until) {
+                // An event loop of its own: waiting helpers sleep between their rounds.
+                QEventLoop loop;
+                QTimer::singleShot(20, &loop, &QEventLoop::quit);
+                loop.exec();
+                maxRows = std::max(maxRows, journal->rowCount());
+                if (memoryAfterHour < 0 && heaterTime() - start >= hour)
+                    memoryAfterHour = ResidentKilobytes();
+            }
+            if (pull == pulls)
+                break;
+            if (descriptorsBefore < 0)
+                descriptorsBefore = OpenDescriptors();
+            pulledAt.push_back(heaterTime());
+            heater.Heater->DropPort(20);
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return window.MainPage()->Repository->connected() &&
+                           host.Received.contains(heaterTime() - 1);
+                },
+                10000))
+                << "no packets after pull " << pull;
+        }
+        const long memoryAtEnd = ResidentKilobytes();
+        const int descriptorsAfter = OpenDescriptors();
+
+        // Every packet reached the page but those sent around a pull, before the link was back.
+        int missed = 0;
+        for (const TSentPacket& packet : heater.Heater->SentPackets()) {
+            if (host.Received.contains(packet.WorkOperationTime))
+                continue;
+            const auto around = std::find_if(pulledAt.begin(), pulledAt.end(), [&](int AAt) {
+                const auto back = host.Received.upper_bound(AAt);
+                return packet.WorkOperationTime >= AAt - 1 &&
+                       (back == host.Received.end() || packet.WorkOperationTime < *back);
+            });
+            if (around == pulledAt.end())
+                ++missed;
+        }
+        EXPECT_EQ(missed, 0) << "of " << heater.Heater->SentPackets().size() << " packets";
+        EXPECT_LE(maxRows, 1000);
+        EXPECT_EQ(journal->rowCount(), 1000);
+        EXPECT_EQ(descriptorsAfter, descriptorsBefore);
+
+        // The recording in memory grows by its rows; everything else must stay put.
+        qint64 recording = 0;
+        if (const TLogging* log = window.MainPage()->Log())
+            for (const QString& line : *log->MemoryLog())
+                recording += line.size() * 2 + 64;
+        const double growth =
+            static_cast<double>(memoryAtEnd - memoryAfterHour - recording / 1024) / memoryAfterHour;
+        EXPECT_LT(growth, 0.05) << memoryAfterHour << " kB after an hour, " << memoryAtEnd
+                                << " kB at the end, recording " << recording / 1024 << " kB";
+        std::printf("soak: %d heater seconds, %zu packets sent, %zu refreshes, %d pulls, "
+                    "memory %ld kB after an hour, %ld kB at the end (recording %lld kB), "
+                    "descriptors %d before, %d after\n",
+                    seconds, heater.Heater->SentPackets().size(), host.Received.size(),
+                    static_cast<int>(pulledAt.size()), memoryAfterHour, memoryAtEnd,
+                    static_cast<long long>(recording / 1024), descriptorsBefore, descriptorsAfter);
+    }
+    TConnectionSettings::SetPortSourceForTests(previousPorts);
+    TDataExchanger::SetTimeScale(1);
+    QDir::setCurrent(previousFolder);
+}
