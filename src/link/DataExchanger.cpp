@@ -55,6 +55,10 @@ IExchangerHost* TDataExchanger::SetHost(IExchangerHost* AHost) {
     return std::exchange(GHost, AHost);
 }
 
+IExchangerHost* TDataExchanger::ActiveHost() const {
+    return FOwnHost ? FOwnHost : GHost;
+}
+
 IExchangerHost* TDataExchanger::Host() {
     return GHost;
 }
@@ -63,10 +67,11 @@ void TDataExchanger::SetTimeScale(int ADivisor) {
     GTimeScale = std::max(1, ADivisor);
 }
 
-TDataExchanger::TDataExchanger(const QString& port, std::int32_t rate, const QString& protocolLink)
+TDataExchanger::TDataExchanger(const QString& port, std::int32_t rate, const QString& protocolLink,
+                               IExchangerHost* AOwnHost)
     : lastPackageTime(QDateTime::currentDateTime()), FCurrentRate(rate), FOriginalRate(rate),
       FProtocol(protocolLink), FMinRate(PercentRoundedToEven(rate, 90)),
-      FMaxRate(PercentRoundedToEven(rate, 110)), Fport(port) {
+      FMaxRate(PercentRoundedToEven(rate, 110)), Fport(port), FOwnHost(AOwnHost) {
     CreateTimers();
     Guarded(
         [&] {
@@ -147,8 +152,8 @@ void TDataExchanger::ReportStatus(const QString& AText, TAlphaColor AColor) {
         return;
     FLastStatusMessage = AText;
     FLastStatusColor = AColor;
-    if (GHost)
-        GHost->UpdateProgramStatus(AText, AColor);
+    if (IExchangerHost* host = ActiveHost())
+        host->UpdateProgramStatus(AText, AColor);
 }
 
 void TDataExchanger::ReportSuccess(const QString& AText) {
@@ -259,14 +264,15 @@ void TDataExchanger::ResponseReceived(const TBytes& ARawData) {
         GetVersion();
     }
 
-    if (GHost && VersionKnown())
-        GHost->UpdateProductInfo(*this);
+    IExchangerHost* host = ActiveHost();
+    if (host && VersionKnown())
+        host->UpdateProductInfo(*this);
 
     // The display follows the device's operating-time counter, not every packet.
-    if (GHost && Protocol3 && Protocol3->Params().Stage != -1) {
+    if (host && Protocol3 && Protocol3->Params().Stage != -1) {
         const std::int32_t workTime = Protocol3->Params().WorkOperationTime;
         if (workTime - OldWorkOperationTime > 0 || workTime < 5) {
-            GHost->UpdateCardValues(*this);
+            host->UpdateCardValues(*this);
             OldWorkOperationTime = workTime;
         }
     }

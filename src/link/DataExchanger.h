@@ -30,7 +30,10 @@ public:
 // by the main page while a port is open. Everything runs on the event-loop thread.
 class TDataExchanger {
 public:
-    TDataExchanger(const QString& port, std::int32_t rate, const QString& protocolLink);
+    // AOwnHost, when given, hears this exchanger's reports instead of the program-wide host, so
+    // that several exchangers in one program each report to their own (one per port).
+    TDataExchanger(const QString& port, std::int32_t rate, const QString& protocolLink,
+                   IExchangerHost* AOwnHost = nullptr);
     ~TDataExchanger();
 
     TDataExchanger(const TDataExchanger&) = delete;
@@ -89,6 +92,7 @@ public:
     std::int32_t FCurrentRate = 0;
 
 private:
+    IExchangerHost* ActiveHost() const;
     void CreateTimers();
     void CreateAdapter();
     void FreeAdapter();
@@ -128,4 +132,5 @@ private:
     std::int32_t OldWorkOperationTime = 0;
     QString FLastStatusMessage;
     TAlphaColor FLastStatusColor = 0;
+    IExchangerHost* FOwnHost = nullptr;
 };

@@ -333,3 +333,17 @@ TEST_F(Exchanger, EchoSplitAnswersNoiseAndDamageLoseNoGoodPacket) {
     EXPECT_EQ(Host.Count({"Таймаут получения ответа от устройства", Orange}), 0);
     std::cout << good << " good and " << damaged << " damaged packets\n";
 }
+
+TEST_F(Exchanger, AnOwnHostHearsItsExchangerAloneAndTheWindowKeepsTheRest) {
+    TRecordingHost ownHost;
+    TDataExchanger::SetHost(&Host); // installing itself, ownHost took the program-wide place
+    const TDataExchanger own("ovrix-no-such-port-1", 9600, "Protocol_3", &ownHost);
+    const TDataExchanger shared("ovrix-no-such-port-2", 9600, "Protocol_3");
+    ASSERT_FALSE(ownHost.Reports.empty());
+    for (const TReport& report : ownHost.Reports)
+        EXPECT_FALSE(report.Text.contains("ovrix-no-such-port-2")) << report;
+    EXPECT_TRUE(ownHost.Reports[0].Text.startsWith("/dev/ovrix-no-such-port-1: "));
+    ASSERT_FALSE(Host.Reports.empty());
+    for (const TReport& report : Host.Reports)
+        EXPECT_FALSE(report.Text.contains("ovrix-no-such-port-1")) << report;
+}
