@@ -2,8 +2,8 @@
 
 #include "ErrorCodesDevice.h"
 #include "MainForm.h"
-#include "Protocol3.Status.h"
 #include "SaveDialog.h"
+#include "SessionRecord.h"
 #include "StyleColors.h"
 #include "Utilities.h"
 
@@ -12,7 +12,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -116,54 +115,11 @@ QString OnOff(bool AOn) {
     return AOn ? On : Off;
 }
 
-QString SerialNumberText(const TParams& AParams) {
-    return QString::number(AParams.AssemblyDevice) + QLatin1Char('.') +
-           QString::number(AParams.IdDevice);
-}
-
-// Format("%.1f"): one decimal in the user's separator, no grouping.
-QString VoltageText(double AVoltage) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(AVoltage, 'f', 1);
-}
-
-QString OperatingStateText(const QString& AProductName, const TParams& AParams) {
-    return StatusToText(
-        TProtocol3StatusExtractor::Extract(AProductName, AParams.Stage, AParams.Mode, -1));
-}
-
 // Tiles that describe the device rather than its run have no journal column.
 bool HasJournalColumn(const QString& ATitle) {
     return ATitle != QStringLiteral("Изделие") && ATitle != QStringLiteral("Версия ПО") &&
            ATitle != QStringLiteral("Серийный номер");
 }
-
-const QStringList LogCommonParameters = {QStringLiteral("Name"), QStringLiteral("Version"),
-                                         QStringLiteral("SerialNumber")};
-
-const QStringList LogHeader = {QStringLiteral("Режим работы"),
-                               QStringLiteral("Стадия"),
-                               QStringLiteral("Режим"),
-                               QStringLiteral("Вр. работы"),
-                               QStringLiteral("Вр. на режиме"),
-                               QStringLiteral("Кн. пуск"),
-                               QStringLiteral("Кн. помпа"),
-                               QStringLiteral("Кн. эко. реж."),
-                               QStringLiteral("Кн. реж. догр."),
-                               QStringLiteral("Об. зад."),
-                               QStringLiteral("Об. изм."),
-                               QStringLiteral("Блок розж."),
-                               QStringLiteral("Топл. кл."),
-                               QStringLiteral("Помпа"),
-                               QStringLiteral("ТЭН"),
-                               QStringLiteral("Индик. плам."),
-                               QStringLiteral("Темп. жидк."),
-                               QStringLiteral("Темп. перег."),
-                               QStringLiteral("Темп. платы"),
-                               QStringLiteral("Напряжение"),
-                               QStringLiteral("Пламя"),
-                               QStringLiteral("Неисправность")};
 
 // Suspends a widget's painting for a scope and then puts it back as it was.
 class TUpdatesSuspended {
@@ -660,7 +616,8 @@ void TMainPage::UpdateInfoPanel() {
     FProductNameLabel->setText(QStringLiteral("Изделие: ") + FProductInfo.Name);
     FVersionLabel->setText(QStringLiteral("Версия ПО: ") + FVersion);
     FDateVersionLabel->setText(QStringLiteral("Дата ввода ПО: ") + FDateVersion);
-    FSerialNumberLabel->setText(QStringLiteral("Серийный номер: ") + SerialNumberText(params));
+    FSerialNumberLabel->setText(QStringLiteral("Серийный номер: ") +
+                                SessionRecord::SerialNumberText(params));
 }
 
 void TMainPage::RefreshCards() {
@@ -668,21 +625,13 @@ void TMainPage::RefreshCards() {
         return;
     const TParams& params = Repository->Protocol3->Params();
 
-    FEconomyState = params.HeaterEconomyState_F;
-    FEngineState = params.HeaterEngineStarted_F;
-    if (FProductInfo.errorPacket_1) {
-        FEconomyState = ~FEconomyState & 1;
-        FEngineState = ~FEngineState & 1;
-    }
-    FTEHState = FProductInfo.errorPacket_2 ? params.ElementEnableF : params.ElementOn;
-
-    const TBytes& version = params.Version;
-    const bool shortForm = version.size() >= 5 && version[4] == 0xFF;
-    const std::size_t parts = shortForm ? 4 : std::min<std::size_t>(version.size(), 5);
-    FVersion = TUtils::BytesToString(TBytes(version.begin(), version.begin() + parts), ".");
-    if (version.size() == 8)
-        FDateVersion =
-            QString::asprintf("%.2d.%.2d.%.4d", version[5], version[6], version[7] + 2000);
+    const SessionRecord::TDerivedStates states = SessionRecord::DeriveStates(params, FProductInfo);
+    FEconomyState = states.Economy;
+    FEngineState = states.Engine;
+    FTEHState = states.HeatingElement;
+    FVersion = SessionRecord::SoftwareVersion(params.Version);
+    if (const std::optional<QString> date = SessionRecord::SoftwareDate(params.Version))
+        FDateVersion = *date;
 
     UpdateDisplayMode();
     if (FCards.size() < ciCount)
@@ -695,8 +644,9 @@ void TMainPage::RefreshCards() {
     FCards[ciProduct]->SetValue(FProductInfo.Name);
     FCards[ciVersion]->SetValue(FVersion);
     FCards[ciVersion]->SetTitle(QStringLiteral("Версия ПО. Дата ввода \r\n") + FDateVersion);
-    FCards[ciSerialNumber]->SetValue(SerialNumberText(params));
-    FCards[ciOperatingState]->SetValue(OperatingStateText(FProductInfo.Name, params));
+    FCards[ciSerialNumber]->SetValue(SessionRecord::SerialNumberText(params));
+    FCards[ciOperatingState]->SetValue(
+        SessionRecord::OperatingStateText(FProductInfo.Name, params));
     FCards[ciStage]->SetValue(number(params.Stage));
     FCards[ciMode]->SetValue(number(params.Mode));
     FCards[ciWorkTime]->SetValue(number(params.WorkOperationTime) + QStringLiteral(" сек."));
@@ -716,7 +666,7 @@ void TMainPage::RefreshCards() {
     FCards[ciOverheatTemperature]->SetValue(number(params.OverheatTemperature) +
                                             QStringLiteral(" °C"));
     FCards[ciPlateTemperature]->SetValue(number(params.PlateTemperature) + QStringLiteral(" °C"));
-    FCards[ciVoltage]->SetValue(VoltageText(params.Voltage) + QStringLiteral(" В"));
+    FCards[ciVoltage]->SetValue(SessionRecord::VoltageText(params.Voltage) + QStringLiteral(" В"));
     const bool flame = params.FlameExistsF >= 1;
     FCards[ciFlame]->UpdateValue(flame ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"), flame);
     RefreshFaultCard(params);
@@ -844,7 +794,7 @@ void TMainPage::FillTableRow(QStringList& ARow) const {
     const auto number = [](std::int32_t AValue) { return QString::number(AValue); };
     // Unlike the tiles, the journal counts any positive actuator state as on.
     using enum TJournalColumn;
-    set(OperatingState, OperatingStateText(FProductInfo.Name, p));
+    set(OperatingState, SessionRecord::OperatingStateText(FProductInfo.Name, p));
     set(Stage, number(p.Stage));
     set(Mode, number(p.Mode));
     set(WorkTime, number(p.WorkOperationTime));
@@ -863,7 +813,7 @@ void TMainPage::FillTableRow(QStringList& ARow) const {
     set(LiquidTemperature, number(p.LiquidTemperature));
     set(OverheatTemperature, number(p.OverheatTemperature));
     set(PlateTemperature, number(p.PlateTemperature));
-    set(Voltage, VoltageText(p.Voltage));
+    set(Voltage, SessionRecord::VoltageText(p.Voltage));
     set(Flame, p.FlameExistsF >= 1 ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"));
     set(Faults, number(p.ErrorCode));
 }
@@ -942,16 +892,14 @@ void TMainPage::StartLogging() {
         return;
     FLog = TLogging::CreateWithOptions(params->AssemblyDevice, params->IdDevice,
                                        TSaveOption::soManual);
-    FLog->SetComment(QStringLiteral("Лог работы устройства ") + FProductInfo.Name +
-                     QStringLiteral(", сборка: ") + QString::number(params->AssemblyDevice) +
-                     QStringLiteral(", серийный: ") + QString::number(params->IdDevice));
-    FLog->SetCommonParameters(LogCommonParameters);
+    FLog->SetComment(SessionRecord::Comment(FProductInfo.Name, *params));
+    FLog->SetCommonParameters(SessionRecord::CommonNames());
     FLog->WriteParameterCommon(QStringLiteral("Name"), FProductInfo.Name);
-    FLog->WriteParameterCommon(QStringLiteral("Version"), QStringLiteral(" :") + FVersion +
-                                                              QStringLiteral(". Date: ") +
-                                                              FDateVersion);
-    FLog->WriteParameterCommon(QStringLiteral("SerialNumber"), SerialNumberText(*params));
-    FLog->SetHeader(LogHeader);
+    FLog->WriteParameterCommon(QStringLiteral("Version"),
+                               SessionRecord::VersionLine(FVersion, FDateVersion));
+    FLog->WriteParameterCommon(QStringLiteral("SerialNumber"),
+                               SessionRecord::SerialNumberText(*params));
+    FLog->SetHeader(SessionRecord::Header());
     const bool recoverable = BeginRecoveryCopy();
 
     FSaveLogsTimer->start();
@@ -994,30 +942,9 @@ void TMainPage::SaveLogsTimerTick() {
     const TParams* params = CurrentParams();
     if (!FLog || !params)
         return;
-    const TParams& p = *params;
     try {
-        FLog->WriteParameters({OperatingStateText(FProductInfo.Name, p),
-                               p.Stage,
-                               p.Mode,
-                               p.WorkOperationTime,
-                               p.ModeOperationTime,
-                               p.KeyHeaterState_F,
-                               p.KeyPumpState,
-                               FEconomyState,
-                               FEngineState,
-                               p.FanSpeedSetPoint,
-                               p.FanSpeed,
-                               p.SparkPlugPercentage,
-                               p.FuelValveState,
-                               p.PumpState,
-                               FTEHState,
-                               p.FlameTemperature,
-                               p.LiquidTemperature,
-                               p.OverheatTemperature,
-                               p.PlateTemperature,
-                               VoltageText(p.Voltage),
-                               p.FlameExistsF,
-                               p.ErrorCode});
+        FLog->WriteParameters(SessionRecord::Row(FProductInfo.Name, *params,
+                                                 {FEconomyState, FEngineState, FTEHState}));
     } catch (const std::exception&) {
         FSaveLogsTimer->stop();
         return;
