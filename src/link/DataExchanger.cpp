@@ -77,7 +77,7 @@ TDataExchanger::TDataExchanger(const QString& port, std::int32_t rate, const QSt
         [&] {
             CreateAdapter();
             if (FProtocol == Protocol3Name)
-                Protocol3 = std::make_unique<TProtocol3>();
+                MakeCodec();
             ReportInfo(
                 QStringLiteral("Подключение к %1 (%2 бод)...").arg(Fport, QString::number(rate)));
         },
@@ -140,7 +140,12 @@ void TDataExchanger::FreeAdapter() {
 
 void TDataExchanger::RenewCodec() {
     if (FProtocol == Protocol3Name)
-        Protocol3 = std::make_unique<TProtocol3>();
+        MakeCodec();
+}
+
+void TDataExchanger::MakeCodec() {
+    Protocol3 = std::make_unique<TProtocol3>();
+    Protocol3->OnFrameHandled = [this] { AnswerHandled(); };
 }
 
 bool TDataExchanger::VersionKnown() const {
@@ -249,9 +254,11 @@ void TDataExchanger::RemoveLock() {
 void TDataExchanger::ResponseReceived(const TBytes& ARawData) {
     if (FProtocol != Protocol3Name || !Protocol3)
         return;
+    // Every answer of the chunk is followed up on its own (AnswerHandled).
     isAnswer = Protocol3->TryPackageHandle(ARawData);
-    if (!isAnswer)
-        return;
+}
+
+void TDataExchanger::AnswerHandled() {
     timeoutTimer.stop();
 
     if (FIsRateSearching) {

@@ -106,6 +106,8 @@ private:
     void ReconnectTimerTick();
     void SendRequest(const TBytes& ARequest);
     void ResponseReceived(const TBytes& ARawData);
+    // What follows every checked answer: the time-out stops, a search ends, the host refreshes.
+    void AnswerHandled();
     void TimeoutTimerTick();
     void StartRateSearch();
     void NextRateStep();
@@ -117,6 +119,7 @@ private:
 
     void Arm(QTimer& ATimer, int AIntervalMs, bool ARunning);
     void RenewCodec();
+    void MakeCodec();
     bool VersionKnown() const;
 
     std::unique_ptr<TAdapterUART> device;

@@ -303,3 +303,21 @@ TEST_F(Protocol3Receive, AnIncompleteFrameIsNotMistakenForNoise) {
         codec.TryPackageHandle({byte});
     EXPECT_EQ(ToHex(codec.Params().Values), "AA 03 00 AA 00 00 AA AA 01 02 03 04 05 06");
 }
+
+TEST(Protocol3Listener, HearsEveryFrameOfAChunkWithItsOwnValues) {
+    TProtocol::LastSendPacket.clear();
+    TProtocol3 codec;
+    codec.SetProductName("30QZ");
+    codec.TryPackageHandle(TProtocol3::BuildFrame(0x03, 0x0006, {22, 1, 4, 9}));
+    std::vector<int> fanSpeeds;
+    codec.OnFrameHandled = [&] { fanSpeeds.push_back(codec.Params().FanSpeed); };
+    TBytes chunk;
+    for (const std::uint8_t speed : {10, 20, 30}) {
+        TBytes payload(68, 0);
+        payload[12] = speed; // the fan speed of the liquid layouts' header
+        const TBytes frame = TProtocol3::BuildFrame(0x02, 0x0001, payload);
+        chunk.insert(chunk.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(codec.TryPackageHandle(chunk));
+    EXPECT_EQ(fanSpeeds, (std::vector<int>{10, 20, 30}));
+}

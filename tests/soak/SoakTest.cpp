@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace {
 
 // How long the heater runs, in its seconds (one packet each), and how often its port is pulled.
@@ -44,7 +42,9 @@ int OpenDescriptors() {
 // page is counted by its operating time.
 class TCountingHost : public IExchangerHost {
 public:
-    explicit TCountingHost(TFormMain& AWindow) : FWindow(AWindow) {}
+    // Room for every operating time of the run from the start, so counting takes no memory.
+    TCountingHost(TFormMain& AWindow, int ASeconds)
+        : FWindow(AWindow), FReceived(static_cast<std::size_t>(ASeconds) + 1000, 0) {}
     void UpdateProgramStatus(const QString& AText, TAlphaColor AColor) override {
         FWindow.UpdateProgramStatus(AText, AColor);
     }
@@ -52,13 +52,29 @@ public:
         FWindow.UpdateProductInfo(AExchanger);
     }
     void UpdateCardValues(TDataExchanger& AExchanger) override {
-        Received.insert(AExchanger.Protocol3->Params().WorkOperationTime);
+        const int time = AExchanger.Protocol3->Params().WorkOperationTime;
+        if (time >= 0 && static_cast<std::size_t>(time) < FReceived.size() && !FReceived[time]) {
+            FReceived[time] = 1;
+            ++Count;
+        }
         FWindow.UpdateCardValues(AExchanger);
     }
-    std::set<int> Received;
+    bool Received(int ATime) const {
+        return ATime >= 0 && static_cast<std::size_t>(ATime) < FReceived.size() && FReceived[ATime];
+    }
+    // The first operating time received after AAfter, or -1.
+    int NextReceived(int AAfter) const {
+        for (std::size_t time = static_cast<std::size_t>(std::max(0, AAfter + 1));
+             time < FReceived.size(); ++time)
+            if (FReceived[time])
+                return static_cast<int>(time);
+        return -1;
+    }
+    int Count = 0;
 
 private:
     TFormMain& FWindow;
+    std::vector<char> FReceived;
 };
 
 } // namespace
@@ -87,7 +103,7 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
     {
         TFormMain window;
         window.show();
-        TCountingHost host(window);
+        TCountingHost host(window, heater.Heater->Model().WorkOperationTime() + seconds);
         const TScopedHook<IExchangerHost*> installed(&TDataExchanger::SetHost, &host);
         window.findChild<QPushButton*>("FbtnOpenClosePort")->click();
         ASSERT_TRUE(window.MainPage()->Repository && window.MainPage()->Repository->connected());
@@ -121,45 +137,60 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
             ASSERT_TRUE(WaitFor(
                 [&] {
                     return window.MainPage()->Repository->connected() &&
-                           host.Received.contains(heaterTime() - 1);
+                           host.Received(heaterTime() - 1);
                 },
                 10000))
                 << "no packets after pull " << pull;
         }
         const long memoryAtEnd = ResidentKilobytes();
+        // The last packets may still be on their way.
+        const int inFlight = heaterTime() - 2;
         const int descriptorsAfter = OpenDescriptors();
 
         // Every packet reached the page but those sent around a pull, before the link was back.
         int missed = 0;
         for (const TSentPacket& packet : heater.Heater->SentPackets()) {
-            if (host.Received.contains(packet.WorkOperationTime))
+            if (host.Received(packet.WorkOperationTime) || packet.WorkOperationTime >= inFlight)
                 continue;
             const auto around = std::find_if(pulledAt.begin(), pulledAt.end(), [&](int AAt) {
-                const auto back = host.Received.upper_bound(AAt);
+                const int back = host.NextReceived(AAt);
                 return packet.WorkOperationTime >= AAt - 1 &&
-                       (back == host.Received.end() || packet.WorkOperationTime < *back);
+                       (back < 0 || packet.WorkOperationTime < back);
             });
-            if (around == pulledAt.end())
+            if (around == pulledAt.end()) {
                 ++missed;
+                const auto next =
+                    std::lower_bound(pulledAt.begin(), pulledAt.end(), packet.WorkOperationTime);
+                ADD_FAILURE() << "packet " << packet.WorkOperationTime << " never shown; the next "
+                              << "pull at " << (next == pulledAt.end() ? -1 : *next)
+                              << ", the packet after it shown at "
+                              << host.NextReceived(packet.WorkOperationTime);
+            }
         }
         EXPECT_EQ(missed, 0) << "of " << heater.Heater->SentPackets().size() << " packets";
         EXPECT_LE(maxRows, 1000);
         EXPECT_EQ(journal->rowCount(), 1000);
         EXPECT_EQ(descriptorsAfter, descriptorsBefore);
 
-        // The recording in memory grows by its rows; everything else must stay put.
+        // The recording in memory grows by its rows, and the virtual heater keeps every request
+        // and packet it saw (at most twice their size, as vectors grow); everything else must
+        // stay put.
         qint64 recording = 0;
         if (const TLogging* log = window.MainPage()->Log())
             for (const QString& line : *log->MemoryLog())
                 recording += line.size() * 2 + 64;
+        const qint64 heaterRecords =
+            2 * static_cast<qint64>(heater.Heater->SentPackets().size() * sizeof(TSentPacket) +
+                                    heater.Heater->Requests().size() * (sizeof(TBytes) + 32));
+        recording += heaterRecords;
         const double growth =
             static_cast<double>(memoryAtEnd - memoryAfterHour - recording / 1024) / memoryAfterHour;
         EXPECT_LT(growth, 0.05) << memoryAfterHour << " kB after an hour, " << memoryAtEnd
                                 << " kB at the end, recording " << recording / 1024 << " kB";
-        std::printf("soak: %d heater seconds, %zu packets sent, %zu refreshes, %d pulls, "
-                    "memory %ld kB after an hour, %ld kB at the end (recording %lld kB), "
+        std::printf("soak: %d heater seconds, %zu packets sent, %d refreshes, %d pulls, "
+                    "memory %ld kB after an hour, %ld kB at the end (recordings %lld kB), "
                     "descriptors %d before, %d after\n",
-                    seconds, heater.Heater->SentPackets().size(), host.Received.size(),
+                    seconds, heater.Heater->SentPackets().size(), host.Count,
                     static_cast<int>(pulledAt.size()), memoryAfterHour, memoryAtEnd,
                     static_cast<long long>(recording / 1024), descriptorsBefore, descriptorsAfter);
     }

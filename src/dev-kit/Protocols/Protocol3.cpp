@@ -129,7 +129,12 @@ bool TProtocol3::TryPackageHandle(const TBytes& ARawData) {
         [this](const TBytes& APending, std::size_t& APosition) {
             return ExtractPackage(APending, APosition);
         },
-        [this](const TBytes& ABody) { HandleBody(ABody); }, &consumed);
+        [this](const TBytes& ABody) {
+            HandleBody(ABody);
+            if (OnFrameHandled)
+                OnFrameHandled();
+        },
+        &consumed);
     FSettledUpTo = FSettledUpTo > consumed ? FSettledUpTo - consumed : 0;
     return handled;
 }

@@ -3,6 +3,7 @@
 #include "Protocol.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 
 // The values of the last answer to the state request (command 0x0901).
@@ -41,6 +42,9 @@ public:
     // Takes one received chunk of any size. Every complete frame it finishes is checked and
     // handled in order; returns true when at least one frame was handled.
     bool TryPackageHandle(const TBytes& ARawData);
+    // Called after each checked frame is handled, so that a listener sees every answer of a
+    // chunk that held several, each with the parameters as that answer left them.
+    std::function<void()> OnFrameHandled;
 
     TProtocol3Params GetProtocol3Params() const { return FProtocol3Params; }
 
