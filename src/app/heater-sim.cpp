@@ -5,20 +5,12 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <QSocketNotifier>
+#include "QuitOnSignal.h"
 
-#include <csignal>
-#include <unistd.h>
+#include <memory>
+#include <vector>
 
 namespace {
-
-// A signal handler may only write to a pipe; the event loop reads it and quits.
-int GSignalPipe[2] = {-1, -1};
-
-void QuitOnSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(GSignalPipe[1], &byte, 1);
-}
 
 TBytes ParseVersion(const QString& AText, bool* AOk) {
     TBytes version;
@@ -48,12 +40,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("heater-sim"));
     // Ending by Ctrl-C or kill still removes the port's link.
-    if (::pipe(GSignalPipe) != 0)
+    if (!QuitOnSignals(&app))
         return 1;
-    QSocketNotifier quitter(GSignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&quitter, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    std::signal(SIGINT, QuitOnSignal);
-    std::signal(SIGTERM, QuitOnSignal);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -63,7 +51,9 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     const THeaterSimOptions defaults;
     const QCommandLineOption port(
-        {"p", "port"}, "Path of the port to offer (a symbolic link to the pseudo-terminal).",
+        {"p", "port"},
+        "Path of the port to offer (a symbolic link to the pseudo-terminal). Repeat it for a bench "
+        "of heaters: each further one gets the next ID.",
         "path", defaults.PortLink);
     const QCommandLineOption product("product", "Product to be (see the list above).", "key",
                                      defaults.Product);
@@ -104,7 +94,6 @@ int main(int argc, char* argv[]) {
 
     QTextStream err(stderr);
     THeaterSimOptions options;
-    options.PortLink = parser.value(port);
     options.Product = parser.value(product);
     if (!THeaterModel::FindProduct(options.Product)) {
         err << "Unknown product " << options.Product << Qt::endl;
@@ -135,13 +124,22 @@ int main(int argc, char* argv[]) {
     options.PacketPeriodMs = std::max(1, parser.value(period).toInt());
     options.Seed = parser.value(seed).toUInt();
 
-    THeaterSimulator heater(options);
-    QString error;
-    if (!heater.Start(&error)) {
-        err << error << Qt::endl;
-        return 1;
+    std::vector<std::unique_ptr<THeaterSimulator>> heaters;
+    const QStringList links = parser.values(port);
+    for (int index = 0; index < links.size(); ++index) {
+        THeaterSimOptions own = options;
+        own.PortLink = links[index];
+        own.Id = options.Id + index;
+        own.Seed = options.Seed + static_cast<std::uint32_t>(index);
+        auto& heater = heaters.emplace_back(std::make_unique<THeaterSimulator>(own));
+        QString error;
+        if (!heater->Start(&error)) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        QTextStream(stdout) << "Virtual heater " << own.Product << " (serial number "
+                            << own.Assembly << "." << own.Id << ") on " << heater->PortPath()
+                            << " (" << heater->SlavePath() << ")" << Qt::endl;
     }
-    QTextStream(stdout) << "Virtual heater " << options.Product << " on " << heater.PortPath()
-                        << " (" << heater.SlavePath() << ")" << Qt::endl;
     return app.exec();
 }

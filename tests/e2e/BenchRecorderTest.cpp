@@ -1,0 +1,152 @@
+#include "LinkTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+// A bench of virtual heaters in this process and the recorder as a program of its own, at the
+// real intervals of the request cycle.
+class BenchRecorder : public testing::Test {
+protected:
+    TSimulatedPort& AddHeater(int AId, THeaterSimOptions AOptions = {}) {
+        AOptions.Id = AId;
+        auto& heater = FHeaters.emplace_back(std::make_unique<TSimulatedPort>(AOptions));
+        EXPECT_TRUE(heater->Start());
+        return *heater;
+    }
+    void StartRecorder(const QStringList& APorts) {
+        QStringList arguments{"--out", Out.path()};
+        for (const QString& port : APorts)
+            arguments << "--port" << port;
+        Recorder.setProcessChannelMode(QProcess::MergedChannels);
+        Recorder.start(QStringLiteral(OVRIX_RECORD), arguments);
+        ASSERT_TRUE(Recorder.waitForStarted());
+    }
+    // The files of the run, each as its lines (the byte order mark dropped).
+    std::map<QString, QStringList> Files() const {
+        std::map<QString, QStringList> files;
+        for (const QString& name : QDir(Out.path()).entryList({"*.txt"}, QDir::Files)) {
+            QFile file(Out.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << name.toStdString();
+            EXPECT_TRUE(bytes.endsWith("\r\n")) << name.toStdString() << ": a line was cut";
+            QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+            lines.removeLast();
+            files[name] = lines;
+        }
+        return files;
+    }
+    static int Rows(const QStringList& ALines) {
+        return static_cast<int>(std::count_if(ALines.begin(), ALines.end(), [](const QString& A) {
+            return A.count(u';') == 21 && !A.startsWith(QStringLiteral("Режим работы"));
+        }));
+    }
+    int TotalRows() const {
+        int rows = 0;
+        for (const auto& [name, lines] : Files())
+            rows += Rows(lines);
+        return rows;
+    }
+    void TearDown() override {
+        if (Recorder.state() != QProcess::NotRunning) {
+            Recorder.kill();
+            Recorder.waitForFinished();
+        }
+    }
+
+    QTemporaryDir Out;
+    QProcess Recorder;
+
+private:
+    std::vector<std::unique_ptr<TSimulatedPort>> FHeaters;
+};
+} // namespace
+
+TEST_F(BenchRecorder, RecordsThreeHeatersIntoAFileEachThroughRatesPullsAndFaults) {
+    TSimulatedPort& plain = AddHeater(5001);
+    THeaterSimOptions slow;
+    slow.Rates = {9800};
+    TSimulatedPort& other = AddHeater(5002, slow);
+    THeaterSimOptions faulty;
+    faulty.FaultCode = 13;
+    TSimulatedPort& broken = AddHeater(5003, faulty);
+    StartRecorder({plain.Path(), other.Path() + "@9800", broken.Path()});
+
+    ASSERT_TRUE(WaitFor([&] { return Files().size() == 3 && TotalRows() >= 6; }, 30000))
+        << Recorder.readAll().toStdString();
+    // Pulled for 3 s: its rows go on once the link is back.
+    const int before = Rows(Files().begin()->second);
+    plain.Heater->DropPort(3000);
+    ASSERT_TRUE(WaitFor([&] { return Rows(Files().begin()->second) >= before + 4; }, 20000));
+    Recorder.terminate();
+    ASSERT_TRUE(Recorder.waitForFinished(10000));
+    EXPECT_EQ(Recorder.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Recorder.exitCode(), 0);
+
+    int index = 0;
+    for (const auto& [name, lines] : Files()) {
+        const int id = 5001 + index++;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(name.endsWith(QString(" [115_%1].txt").arg(id)));
+        ASSERT_GE(lines.size(), 9);
+        EXPECT_EQ(lines[0],
+                  QString("// Лог работы устройства 30QZ, сборка: 115, серийный: %1").arg(id));
+        EXPECT_EQ(lines.mid(1, 6), QStringList({"Ovrix Record", "", "Name: 30QZ",
+                                                "Version:  :22.3.5.7. Date: 14.11.2026",
+                                                QString("SerialNumber: 115.%1").arg(id), ""}));
+        EXPECT_TRUE(lines[7].startsWith("Режим работы;Стадия;Режим;"));
+        int lastTime = -1;
+        for (const QString& row : lines.mid(8)) {
+            const QStringList values = row.split(u';');
+            ASSERT_EQ(values.size(), 22) << row.toStdString();
+            EXPECT_GE(values[3].toInt(), lastTime) << "operating time never runs back";
+            lastTime = values[3].toInt();
+            EXPECT_EQ(values[21], id == 5003 ? "13" : "0");
+        }
+    }
+}
+
+TEST_F(BenchRecorder, StoppedItSaysGoodbyeToTheHeaterKilledItLeavesWholeLines) {
+    TSimulatedPort& heater = AddHeater(6001);
+    StartRecorder({heater.Path()});
+    ASSERT_TRUE(WaitFor([&] { return TotalRows() >= 2; }, 30000))
+        << Recorder.readAll().toStdString();
+    const std::size_t requests = heater.Heater->Requests().size();
+    Recorder.terminate();
+    ASSERT_TRUE(Recorder.waitForFinished(10000));
+    EXPECT_EQ(Recorder.exitCode(), 0);
+    ASSERT_TRUE(WaitFor([&] { return heater.Heater->Requests().size() >= requests + 2; }, 3000));
+    EXPECT_FALSE(heater.Heater->Streaming()) << "the two stop requests reached the heater";
+    const int rows = TotalRows();
+
+    StartRecorder({heater.Path()});
+    ASSERT_TRUE(WaitFor([&] { return TotalRows() >= rows + 2; }, 30000));
+    ::kill(static_cast<pid_t>(Recorder.processId()), SIGKILL);
+    ASSERT_TRUE(Recorder.waitForFinished());
+    EXPECT_EQ(Files().size(), 2u); // every line of both is whole (checked while reading)
+}
+
+TEST_F(BenchRecorder, RefusesWhenNoPortOpensOrTheFolderCannotBeWritten) {
+    StartRecorder({"/dev/ovrix-no-such-port"});
+    ASSERT_TRUE(Recorder.waitForFinished(10000));
+    EXPECT_EQ(Recorder.exitCode(), 1);
+    EXPECT_TRUE(Recorder.readAll().contains("не удалось открыть ни один порт"));
+
+    QFile blocker(Out.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(OVRIX_RECORD),
+                 {"--out", Out.filePath("file/logs"), "--port", "/dev/ovrix-no-such-port"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAll().contains("не удалось создать папку"));
+}
