@@ -4,6 +4,7 @@
 #include "LogLines.h"
 #include "MainForm.h"
 #include "RecoveryFile.h"
+#include "Utilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,7 @@ void TRecoveryOffer::Run(QWidget* AParent, IMainForm& AForm) {
 }
 
 QString TRecoveryOffer::Save(const QString& AFile, const QString& APath) {
-    QString path = APath.trimmed();
+    QString path = TUtils::TrimControl(APath);
     if (path.isEmpty())
         throw std::runtime_error("не указан путь");
     if (path.endsWith(u'/'))

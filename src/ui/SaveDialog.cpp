@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "MainPage.h"
+#include "Utilities.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -63,17 +64,6 @@ QString ExtractFileName(const QString& APath) {
 
 QString WithDelimiter(const QString& AFolder) {
     return !AFolder.isEmpty() && IsPathDelimiter(AFolder.back()) ? AFolder : AFolder + u'/';
-}
-
-// Blanks and control characters at both ends go, as when a path or comment is pasted.
-QString TrimBlanks(const QString& AText) {
-    qsizetype first = 0;
-    qsizetype last = AText.size();
-    while (first < last && AText[first].unicode() <= u' ')
-        ++first;
-    while (last > first && AText[last - 1].unicode() <= u' ')
-        --last;
-    return AText.mid(first, last - first);
 }
 
 QString DocumentsLogsFolder() {
@@ -297,7 +287,7 @@ std::optional<QString> TSaveDialogForm::TrySave() {
         return QStringLiteral("Пожалуйста, укажите путь для сохранения файла.");
     try {
         TLogging* log = FMainPage ? FMainPage->Log() : nullptr;
-        QString path = TrimBlanks(FedtPath->text());
+        QString path = TUtils::TrimControl(FedtPath->text());
         if (!path.isEmpty() && IsPathDelimiter(path.back()))
             path += log ? log->FileName() : NewLogFileName();
         if (!ExtractFileName(path).contains(u'.'))
@@ -310,7 +300,7 @@ std::optional<QString> TSaveDialogForm::TrySave() {
         if (!QDir().mkpath(folder))
             return QStringLiteral("Не удалось создать директорию: ") + folder;
 
-        const QString comment = TrimBlanks(FedtComment->toPlainText());
+        const QString comment = TUtils::TrimControl(FedtComment->toPlainText());
         if (!log)
             return QStringLiteral("Ошибка: лог не инициализирован");
         log->SetComment(comment);

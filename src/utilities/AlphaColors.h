@@ -7,9 +7,9 @@ using TAlphaColor = std::uint32_t;
 
 // The four kinds of status report.
 namespace TStatusColors {
-constexpr TAlphaColor Success = 0xFF008000; // green
-constexpr TAlphaColor Warning = 0xFFFFA500; // orange
-constexpr TAlphaColor Error = 0xFFFF0000;   // red
+constexpr TAlphaColor Success = 0xFF008000;  // green
+constexpr TAlphaColor Warning = 0xFFFFA500;  // orange
+constexpr TAlphaColor Error = 0xFFFF0000;    // red
 constexpr TAlphaColor Progress = 0xFFFFFF00; // yellow
 } // namespace TStatusColors
 

@@ -62,17 +62,6 @@ std::uint32_t ReadFourBytes(const TBytes& ABytes) {
            std::uint32_t{ABytes[2]} << 16 | std::uint32_t{ABytes[3]} << 24;
 }
 
-// Trims blanks and control characters, as the device tools' text fields are typed by hand.
-QString TrimControl(const QString& AText) {
-    qsizetype first = 0;
-    qsizetype last = AText.size();
-    while (first < last && AText[first].unicode() <= u' ')
-        ++first;
-    while (last > first && AText[last - 1].unicode() <= u' ')
-        --last;
-    return AText.mid(first, last - first);
-}
-
 } // namespace
 
 QString TUtils::BytesToString(const TBytes& ABytes, const QString& ASeparator, bool AInHexFormat) {
@@ -84,6 +73,17 @@ QString TUtils::BytesToString(const TBytes& ABytes, const QString& ASeparator, b
                                : QString::number(ABytes[i]);
     }
     return result;
+}
+
+// Trims blanks and control characters, as the device tools' text fields are typed by hand.
+QString TUtils::TrimControl(const QString& AText) {
+    qsizetype first = 0;
+    qsizetype last = AText.size();
+    while (first < last && AText[first].unicode() <= u' ')
+        ++first;
+    while (last > first && AText[last - 1].unicode() <= u' ')
+        --last;
+    return AText.mid(first, last - first);
 }
 
 TBytes TUtils::StringToBytes(const QString& AByteArrayString, QChar ADelimiter, bool AIsHex) {

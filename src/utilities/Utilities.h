@@ -35,6 +35,8 @@ class TUtils {
 public:
     TUtils() = delete;
 
+    // Blanks and control characters off both ends, as text typed or pasted by hand.
+    static QString TrimControl(const QString& AText);
     static QString BytesToString(const TBytes& ABytes, const QString& ASeparator,
                                  bool AInHexFormat = false);
     static TBytes StringToBytes(const QString& AByteArrayString, QChar ADelimiter,

@@ -1,6 +1,7 @@
 #include "ConnectionSettingsLayout.h"
 
 #include "AlphaColors.h"
+#include "FakeMainForm.h"
 #include "MainForm.h"
 #include "QStringPrinter.h"
 
@@ -23,24 +24,6 @@
 
 namespace {
 const QString FileName = QStringLiteral("connection_settings.ini");
-
-// A fresh temporary folder as the current folder of the process, for as long as it lives.
-class TCurrentFolder {
-public:
-    TCurrentFolder() : FPrevious(QDir::currentPath()) {
-        FEntered = FFolder.isValid() && QDir::setCurrent(FFolder.path());
-    }
-    ~TCurrentFolder() { QDir::setCurrent(FPrevious); }
-    TCurrentFolder(const TCurrentFolder&) = delete;
-    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
-
-    bool Entered() const { return FEntered; }
-
-private:
-    QTemporaryDir FFolder;
-    QString FPrevious;
-    bool FEntered{false};
-};
 
 struct TReport {
     QString Text;

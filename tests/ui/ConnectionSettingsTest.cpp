@@ -1,4 +1,5 @@
 #include "ConnectionSettings.h"
+#include "FakeMainForm.h"
 
 #include "QStringPrinter.h"
 
@@ -14,25 +15,6 @@
 
 namespace {
 const QString FileName = QStringLiteral("connection_settings.ini");
-
-// A fresh temporary folder as the current folder of the process, for as long as it lives.
-class TCurrentFolder {
-public:
-    TCurrentFolder() : FPrevious(QDir::currentPath()) {
-        FEntered = FFolder.isValid() && QDir::setCurrent(FFolder.path());
-    }
-    ~TCurrentFolder() { QDir::setCurrent(FPrevious); }
-    TCurrentFolder(const TCurrentFolder&) = delete;
-    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
-
-    bool Entered() const { return FEntered; }
-    QString FilePath(const QString& AName) const { return FFolder.filePath(AName); }
-
-private:
-    QTemporaryDir FFolder;
-    QString FPrevious;
-    bool FEntered{false};
-};
 
 void WriteText(const QString& APath, const QByteArray& AText) {
     QFile file(APath);

@@ -5,12 +5,33 @@
 #include "MainPage.h"
 #include "TestGuards.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <ostream>
 #include <vector>
+
+// A fresh temporary folder as the current folder of the process, for as long as it lives.
+class TCurrentFolder {
+public:
+    TCurrentFolder() : FPrevious(QDir::currentPath()) {
+        FEntered = FFolder.isValid() && QDir::setCurrent(FFolder.path());
+    }
+    ~TCurrentFolder() { QDir::setCurrent(FPrevious); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+    bool Entered() const { return FEntered; }
+    QString FilePath(const QString& AName) const { return FFolder.filePath(AName); }
+
+private:
+    QTemporaryDir FFolder;
+    QString FPrevious;
+    bool FEntered{false};
+};
 
 struct TStatusReport {
     QString Text;
