@@ -1,6 +1,7 @@
 #include "MainPage.h"
 
 #include "ErrorCodesDevice.h"
+#include "LogJournalModel.h"
 #include "MainForm.h"
 #include "Protocol3.Status.h"
 #include "SaveDialog.h"
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -33,10 +35,11 @@ constexpr int CardGap = 8;
 constexpr int MaxCardColumns = 6;
 constexpr int ViewPadding = 10;
 constexpr int ButtonBarHeight = 50;
-constexpr int ButtonBottomMargin = 4;              // shadow softness × 2 + distance, rounded
-constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;    // slate blue
-constexpr TAlphaColor ClearTableTint = 0xFF87CEFA; // light sky blue
-constexpr TAlphaColor InfoTextColor = 0xFF00008B;  // navy
+constexpr int ButtonBottomMargin = 4;                 // shadow softness × 2 + distance, rounded
+constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;       // slate blue
+constexpr TAlphaColor ClearTableTint = 0xFF87CEFA;    // light sky blue
+constexpr TAlphaColor InfoTextColor = 0xFF00008B;     // navy
+constexpr TAlphaColor ReplayBannerColor = 0xFFFFF3C4; // pale amber: not the live session
 constexpr int SaveLogsIntervalMs = 1000;
 constexpr int InitialColumnWidth = 120;
 // How far above its end the journal may stand and still count as following the newest row.
@@ -121,13 +124,6 @@ QString SerialNumberText(const TParams& AParams) {
            QString::number(AParams.IdDevice);
 }
 
-// Format("%.1f"): one decimal in the user's separator, no grouping.
-QString VoltageText(double AVoltage) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(AVoltage, 'f', 1);
-}
-
 QString OperatingStateText(const QString& AProductName, const TParams& AParams) {
     return StatusToText(
         TProtocol3StatusExtractor::Extract(AProductName, AParams.Stage, AParams.Mode, -1));
@@ -141,29 +137,6 @@ bool HasJournalColumn(const QString& ATitle) {
 
 const QStringList LogCommonParameters = {QStringLiteral("Name"), QStringLiteral("Version"),
                                          QStringLiteral("SerialNumber")};
-
-const QStringList LogHeader = {QStringLiteral("Режим работы"),
-                               QStringLiteral("Стадия"),
-                               QStringLiteral("Режим"),
-                               QStringLiteral("Вр. работы"),
-                               QStringLiteral("Вр. на режиме"),
-                               QStringLiteral("Кн. пуск"),
-                               QStringLiteral("Кн. помпа"),
-                               QStringLiteral("Кн. эко. реж."),
-                               QStringLiteral("Кн. реж. догр."),
-                               QStringLiteral("Об. зад."),
-                               QStringLiteral("Об. изм."),
-                               QStringLiteral("Блок розж."),
-                               QStringLiteral("Топл. кл."),
-                               QStringLiteral("Помпа"),
-                               QStringLiteral("ТЭН"),
-                               QStringLiteral("Индик. плам."),
-                               QStringLiteral("Темп. жидк."),
-                               QStringLiteral("Темп. перег."),
-                               QStringLiteral("Темп. платы"),
-                               QStringLiteral("Напряжение"),
-                               QStringLiteral("Пламя"),
-                               QStringLiteral("Неисправность")};
 
 // Suspends a widget's painting for a scope and then puts it back as it was.
 class TUpdatesSuspended {
@@ -221,6 +194,7 @@ TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : 
     FTableLayout->hide();
 
     CreateInfoPanel();
+    CreateReplayBanner();
     CreateTableGrid();
     RegisterProductCards();
 
@@ -646,10 +620,15 @@ void TMainPage::UpdateCardValues() {
     RefreshCards();
     UpdateInfoPanel();
 
-    const TUpdatesSuspended suspended(FTableGrid);
-    AddTableRow();
-    if (FJournal->rowCount() > 0)
-        CalcColumnWidths();
+    {
+        const TUpdatesSuspended suspended(FTableGrid);
+        AddTableRow();
+        if (FJournal->rowCount() > 0)
+            CalcColumnWidths();
+    }
+    if (OnJournalRow)
+        if (const std::optional<TDeviceLogRecord> record = CurrentRecord())
+            OnJournalRow(*record);
 }
 
 void TMainPage::UpdateInfoPanel() {
@@ -716,7 +695,8 @@ void TMainPage::RefreshCards() {
     FCards[ciOverheatTemperature]->SetValue(number(params.OverheatTemperature) +
                                             QStringLiteral(" °C"));
     FCards[ciPlateTemperature]->SetValue(number(params.PlateTemperature) + QStringLiteral(" °C"));
-    FCards[ciVoltage]->SetValue(VoltageText(params.Voltage) + QStringLiteral(" В"));
+    FCards[ciVoltage]->SetValue(TDeviceLogRecord::VoltageText(params.Voltage) +
+                                QStringLiteral(" В"));
     const bool flame = params.FlameExistsF >= 1;
     FCards[ciFlame]->UpdateValue(flame ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"), flame);
     RefreshFaultCard(params);
@@ -766,6 +746,7 @@ const TParams* TMainPage::CurrentParams() const {
 
 void TMainPage::CreateTableGrid() {
     FJournal = new TJournalModel(this);
+    FReplayJournal = new TLogJournalModel(this);
     FTableGrid = new QTableView(FTableLayout);
     FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
     FTableGrid->setModel(FJournal);
@@ -816,6 +797,13 @@ void TMainPage::SetupTable() {
 }
 
 void TMainPage::AddTableRow() {
+    if (FReplaying) {
+        // Out of sight: the grid shows the log, and the session's rows wait for its end.
+        QStringList row(FJournal->columnCount(), QStringLiteral("---"));
+        FillTableRow(row);
+        FJournal->AppendRow(row);
+        return;
+    }
     const bool evicts = FJournal->rowCount() >= FJournal->MaxRows();
     // Rows move up by one when the oldest goes; an engineer reading older rows keeps them in view.
     const bool holdView = evicts && FUserScrolled && !IsScrolledToBottom();
@@ -832,45 +820,48 @@ void TMainPage::AddTableRow() {
 }
 
 void TMainPage::FillTableRow(QStringList& ARow) const {
+    const std::optional<TDeviceLogRecord> record = CurrentRecord();
+    if (!record)
+        return;
+    const auto columns = std::min<qsizetype>(ARow.size(), qsizetype(TJournalColumn::Count));
+    for (qsizetype column = 0; column < columns; ++column)
+        ARow[column] = TJournalModel::CellText(*record, static_cast<TJournalColumn>(column));
+}
+
+std::optional<TDeviceLogRecord> TMainPage::CurrentRecord() const {
     const TParams* params = CurrentParams();
     if (!params)
-        return;
+        return std::nullopt;
     const TParams& p = *params;
-    const auto set = [&ARow](TJournalColumn AColumn, const QString& AText) {
-        const auto index = static_cast<qsizetype>(AColumn);
-        if (index < ARow.size())
-            ARow[index] = AText;
-    };
-    const auto number = [](std::int32_t AValue) { return QString::number(AValue); };
-    // Unlike the tiles, the journal counts any positive actuator state as on.
-    using enum TJournalColumn;
-    set(OperatingState, OperatingStateText(FProductInfo.Name, p));
-    set(Stage, number(p.Stage));
-    set(Mode, number(p.Mode));
-    set(WorkTime, number(p.WorkOperationTime));
-    set(ModeTime, number(p.ModeOperationTime));
-    set(StartKey, OnOff(p.KeyHeaterState_F == 1));
-    set(PumpKey, OnOff(p.KeyPumpState == 1));
-    set(EconomyKey, OnOff(FEconomyState == 1));
-    set(AdditionalHeatingKey, OnOff(FEngineState == 1));
-    set(FanSetPoint, number(p.FanSpeedSetPoint));
-    set(FanSpeed, number(p.FanSpeed));
-    set(IgnitionUnit, OnOff(p.SparkPlugPercentage >= 1));
-    set(FuelValve, OnOff(p.FuelValveState >= 1));
-    set(Pump, OnOff(p.PumpState >= 1));
-    set(HeatingElement, OnOff(FTEHState >= 1));
-    set(FlameIndicator, number(p.FlameTemperature));
-    set(LiquidTemperature, number(p.LiquidTemperature));
-    set(OverheatTemperature, number(p.OverheatTemperature));
-    set(PlateTemperature, number(p.PlateTemperature));
-    set(Voltage, VoltageText(p.Voltage));
-    set(Flame, p.FlameExistsF >= 1 ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"));
-    set(Faults, number(p.ErrorCode));
+    TDeviceLogRecord record;
+    record.OperatingState = OperatingStateText(FProductInfo.Name, p);
+    record.Stage = p.Stage;
+    record.Mode = p.Mode;
+    record.WorkOperationTime = p.WorkOperationTime;
+    record.ModeOperationTime = p.ModeOperationTime;
+    record.KeyHeaterState = p.KeyHeaterState_F;
+    record.KeyPumpState = p.KeyPumpState;
+    record.EconomyState = FEconomyState;
+    record.EngineState = FEngineState;
+    record.FanSpeedSetPoint = p.FanSpeedSetPoint;
+    record.FanSpeed = p.FanSpeed;
+    record.SparkPlugPercentage = p.SparkPlugPercentage;
+    record.FuelValveState = p.FuelValveState;
+    record.PumpState = p.PumpState;
+    record.TEHState = FTEHState;
+    record.FlameTemperature = p.FlameTemperature;
+    record.LiquidTemperature = p.LiquidTemperature;
+    record.OverheatTemperature = p.OverheatTemperature;
+    record.PlateTemperature = p.PlateTemperature;
+    record.Voltage = p.Voltage;
+    record.FlameExists = p.FlameExistsF;
+    record.ErrorCode = p.ErrorCode;
+    return record;
 }
 
 void TMainPage::ScrollToLastRow() {
     const int rows = FJournal->rowCount();
-    if (rows == 0)
+    if (rows == 0 || FReplaying)
         return;
     if (FUserScrolled && !IsScrolledToBottom())
         return;
@@ -896,6 +887,8 @@ bool TMainPage::IsScrolledToBottom() const {
 }
 
 void TMainPage::TableViewportChange(int AOldY, int ANewY) {
+    if (FReplaying)
+        return;
     if (std::abs(ANewY - AOldY) > 1)
         FUserScrolled = true;
     if (IsScrolledToBottom())
@@ -909,14 +902,16 @@ void TMainPage::CalcColumnWidths() {
 }
 
 void TMainPage::ApplyColumnWidths() {
-    if (FJournal->columnCount() == 0)
+    const std::vector<float>& widths =
+        FReplaying ? FReplayJournal->ColumnWidths() : FMaxColumnWidths;
+    const int columns =
+        std::min(FTableGrid->model()->columnCount(), static_cast<int>(widths.size()));
+    if (columns == 0)
         return;
     const TUpdatesSuspended suspended(FTableGrid);
-    const int columns =
-        std::min(FJournal->columnCount(), static_cast<int>(FMaxColumnWidths.size()));
     for (int column = 0; column < columns; ++column)
         FTableGrid->horizontalHeader()->resizeSection(
-            column, qCeil(FMaxColumnWidths[static_cast<std::size_t>(column)]));
+            column, qCeil(widths[static_cast<std::size_t>(column)]));
 }
 
 void TMainPage::ClearTableData() {
@@ -935,6 +930,65 @@ void TMainPage::ClearTableClick() {
     ClearTableData();
 }
 
+void TMainPage::CreateReplayBanner() {
+    FReplayBanner = new QWidget(FTableLayout);
+    FReplayBanner->setObjectName(QStringLiteral("FReplayBanner"));
+    FReplayBanner->setAutoFillBackground(true);
+    QPalette palette = FReplayBanner->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(ReplayBannerColor));
+    FReplayBanner->setPalette(palette);
+    auto* row = new QHBoxLayout(FReplayBanner);
+    row->setContentsMargins(10, 4, 10, 4);
+    FReplayLabel = new QLabel(FReplayBanner);
+    FReplayLabel->setObjectName(QStringLiteral("FReplayLabel"));
+    FReplayLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;")
+                                    .arg(ColorName(InfoTextColor)));
+    auto* back = new QPushButton(QStringLiteral("Вернуться к сеансу"), FReplayBanner);
+    back->setObjectName(QStringLiteral("FEndReplayButton"));
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (OnEndReplay)
+            OnEndReplay();
+        else
+            EndReplay();
+    });
+    row->addWidget(FReplayLabel, 1);
+    row->addWidget(back);
+    FReplayBanner->hide();
+    FTableLayout->layout()->addWidget(FReplayBanner);
+}
+
+void TMainPage::SetGridModel(QAbstractItemModel* AModel) {
+    QItemSelectionModel* previous = FTableGrid->selectionModel();
+    FTableGrid->setModel(AModel);
+    delete previous;
+}
+
+void TMainPage::ShowReplay(std::vector<TDeviceLogRecord> ARecords, const QString& ACaption) {
+    FReplayJournal->SetRecords(FJournal->Headers(), std::move(ARecords));
+    FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + ACaption);
+    FReplayBanner->show();
+    if (!FReplaying)
+        SetGridModel(FReplayJournal);
+    FReplaying = true;
+    FClearTableButton->setEnabled(false);
+    ApplyColumnWidths();
+    FTableGrid->scrollToTop();
+}
+
+void TMainPage::EndReplay() {
+    if (!FReplaying)
+        return;
+    FReplaying = false;
+    FReplayBanner->hide();
+    SetGridModel(FJournal);
+    FReplayJournal->Clear();
+    FClearTableButton->setEnabled(true);
+    CalcColumnWidths();
+    ApplyColumnWidths();
+    FUserScrolled = false;
+    ScrollToLastRow();
+}
+
 void TMainPage::StartLogging() {
     // A paused recording is never replaced: its rows would be lost.
     const TParams* params = CurrentParams();
@@ -951,7 +1005,7 @@ void TMainPage::StartLogging() {
                                                               QStringLiteral(". Date: ") +
                                                               FDateVersion);
     FLog->WriteParameterCommon(QStringLiteral("SerialNumber"), SerialNumberText(*params));
-    FLog->SetHeader(LogHeader);
+    FLog->SetHeader(TLogReader::DeviceHeader());
 
     FSaveLogsTimer->start();
     FIsLoggingActive = true;
@@ -965,33 +1019,11 @@ void TMainPage::StartLogging() {
 // A snapshot of the latest values, however many packets came since the last tick. The log holds
 // the raw numbers of the on/off fields, not their texts.
 void TMainPage::SaveLogsTimerTick() {
-    const TParams* params = CurrentParams();
-    if (!FLog || !params)
+    const std::optional<TDeviceLogRecord> record = CurrentRecord();
+    if (!FLog || !record)
         return;
-    const TParams& p = *params;
     try {
-        FLog->WriteParameters({OperatingStateText(FProductInfo.Name, p),
-                               p.Stage,
-                               p.Mode,
-                               p.WorkOperationTime,
-                               p.ModeOperationTime,
-                               p.KeyHeaterState_F,
-                               p.KeyPumpState,
-                               FEconomyState,
-                               FEngineState,
-                               p.FanSpeedSetPoint,
-                               p.FanSpeed,
-                               p.SparkPlugPercentage,
-                               p.FuelValveState,
-                               p.PumpState,
-                               FTEHState,
-                               p.FlameTemperature,
-                               p.LiquidTemperature,
-                               p.OverheatTemperature,
-                               p.PlateTemperature,
-                               VoltageText(p.Voltage),
-                               p.FlameExistsF,
-                               p.ErrorCode});
+        FLog->WriteParameters(record->LogValues());
     } catch (const std::exception&) {
         FSaveLogsTimer->stop();
     }
