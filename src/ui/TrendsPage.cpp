@@ -76,6 +76,19 @@ std::size_t StageSlot(std::int32_t AStage) {
     return static_cast<std::size_t>(AStage >= 0 && AStage < OtherStage ? AStage : OtherStage);
 }
 
+// Ticks at a round step: the spread of ten or fewer steps that fit the span. The axis spreads
+// its ticks evenly, so the chosen windows (a minute, ten, an hour) get round steps.
+int TimeTickCount(qint64 ASpan) {
+    static constexpr qint64 Steps[] = {
+        Second, 2 * Second, 5 * Second, 10 * Second, 15 * Second, 30 * Second,
+        Minute, 2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute,
+        Hour,   2 * Hour,   3 * Hour,   6 * Hour,    12 * Hour,   24 * Hour};
+    for (const qint64 step : Steps)
+        if (ASpan / step <= 10)
+            return static_cast<int>(std::max<qint64>(2, ASpan / step)) + 1;
+    return 9;
+}
+
 QString TimeFormat(qint64 ASpan) {
     if (ASpan <= 2 * Hour)
         return QStringLiteral("HH:mm:ss");
@@ -268,13 +281,16 @@ void TTrendsPage::CreateBand() {
     band.View->setFixedHeight(BandHeight);
     band.Time->setLabelsVisible(true);
     band.Values->setRange(0, 1);
+    band.Values->setLineVisible(false);
+    band.Values->setGridLineVisible(false);
     band.Values->setVisible(false);
     for (std::int32_t stage = 0; stage <= OtherStage; ++stage) {
         auto* edge = new QLineSeries(band.Chart);
         auto* area = new QAreaSeries(edge);
         area->setName(StageName(stage));
         area->setColor(StageColor(stage));
-        area->setBorderColor(StageColor(stage));
+        // No border: a stage with no run would draw its empty outline as a line at the edge.
+        area->setPen(Qt::NoPen);
         band.Chart->addSeries(area);
         area->attachAxis(band.Time);
         area->attachAxis(band.Values);
@@ -467,7 +483,9 @@ void TTrendsPage::Redraw() {
     const QDateTime from = QDateTime::fromMSecsSinceEpoch(FViewFrom);
     const QDateTime to = QDateTime::fromMSecsSinceEpoch(FViewTo);
     const QString format = TimeFormat(FViewTo - FViewFrom);
+    const int ticks = TimeTickCount(FViewTo - FViewFrom);
     for (TChart& chart : FCharts) {
+        chart.Time->setTickCount(ticks);
         chart.Time->setFormat(format);
         chart.Time->setRange(from, to);
     }
