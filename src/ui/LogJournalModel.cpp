@@ -6,10 +6,65 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 // Columns the log has no value for, should the catalogue ever make more, as in the live journal.
 const QString NoValue = QStringLiteral("---");
+
+// The value a numeric cell's text is made from: rows with equal values show equal texts, so each
+// value is turned into text and measured once however many rows hold it.
+qint64 CellValue(const TDeviceLogRecord& ARecord, TJournalColumn AColumn) {
+    const TDeviceLogRecord& r = ARecord;
+    switch (AColumn) {
+    case TJournalColumn::Stage:
+        return r.Stage;
+    case TJournalColumn::Mode:
+        return r.Mode;
+    case TJournalColumn::WorkTime:
+        return r.WorkOperationTime;
+    case TJournalColumn::ModeTime:
+        return r.ModeOperationTime;
+    case TJournalColumn::StartKey:
+        return r.KeyHeaterState;
+    case TJournalColumn::PumpKey:
+        return r.KeyPumpState;
+    case TJournalColumn::EconomyKey:
+        return r.EconomyState;
+    case TJournalColumn::AdditionalHeatingKey:
+        return r.EngineState;
+    case TJournalColumn::FanSetPoint:
+        return r.FanSpeedSetPoint;
+    case TJournalColumn::FanSpeed:
+        return r.FanSpeed;
+    case TJournalColumn::IgnitionUnit:
+        return r.SparkPlugPercentage;
+    case TJournalColumn::FuelValve:
+        return r.FuelValveState;
+    case TJournalColumn::Pump:
+        return r.PumpState;
+    case TJournalColumn::HeatingElement:
+        return r.TEHState;
+    case TJournalColumn::FlameIndicator:
+        return r.FlameTemperature;
+    case TJournalColumn::LiquidTemperature:
+        return r.LiquidTemperature;
+    case TJournalColumn::OverheatTemperature:
+        return r.OverheatTemperature;
+    case TJournalColumn::PlateTemperature:
+        return r.PlateTemperature;
+    case TJournalColumn::Voltage:
+        return std::bit_cast<qint64>(r.Voltage);
+    case TJournalColumn::Flame:
+        return r.FlameExists;
+    case TJournalColumn::Faults:
+        return r.ErrorCode;
+    case TJournalColumn::OperatingState:
+    case TJournalColumn::Count:
+        break;
+    }
+    return 0;
+}
 } // namespace
 
 TLogJournalModel::TLogJournalModel(QObject* AParent) : QAbstractTableModel(AParent) {}
@@ -42,12 +97,31 @@ void TLogJournalModel::MeasureColumns() {
     };
     FWidths.clear();
     for (int column = 0; column < FHeaders.size(); ++column) {
-        QSet<QString> texts;
-        for (int row = 0; row < rowCount(); ++row)
-            texts.insert(CellText(row, column));
+        // One row for each distinct text of the column.
+        QList<int> rows;
+        const auto kind = static_cast<TJournalColumn>(column);
+        if (kind == TJournalColumn::OperatingState) {
+            QSet<QString> seen;
+            for (int row = 0; row < rowCount(); ++row)
+                if (!seen.contains(FRecords[static_cast<std::size_t>(row)].OperatingState)) {
+                    seen.insert(FRecords[static_cast<std::size_t>(row)].OperatingState);
+                    rows << row;
+                }
+        } else if (kind < TJournalColumn::Count) {
+            QSet<qint64> seen;
+            for (int row = 0; row < rowCount(); ++row) {
+                const qint64 value = CellValue(FRecords[static_cast<std::size_t>(row)], kind);
+                if (!seen.contains(value)) {
+                    seen.insert(value);
+                    rows << row;
+                }
+            }
+        } else if (rowCount() > 0) {
+            rows << 0;
+        }
         float widest = measure(header, FHeaders[column]);
-        for (const QString& text : texts)
-            widest = std::max(widest, measure(cells, text));
+        for (const int row : rows)
+            widest = std::max(widest, measure(cells, CellText(row, column)));
         FWidths.push_back(
             std::clamp(widest, TJournalModel::MinColumnWidth, TJournalModel::MaxColumnWidth));
     }
