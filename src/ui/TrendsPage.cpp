@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -163,6 +164,8 @@ void TTrendsPage::CreateButtonBar() {
 
     FReplayLabel = new QLabel(bar);
     FReplayLabel->setObjectName(QStringLiteral("FTrendsReplayLabel"));
+    // A long file name is cut rather than squeezing the buttons; the whole caption is its hint.
+    FReplayLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FReplayLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;")
                                     .arg(ColorName(0xFF00008B)));
     row->addWidget(FReplayLabel, 1);
@@ -213,12 +216,9 @@ TTrendsPage::TChart& TTrendsPage::AddChart(const QString& AName, const QString& 
     chart.Marker->hide();
     static_cast<QVBoxLayout*>(FChartsArea->layout())->addWidget(chart.View, AStretch);
     FCharts.push_back(chart);
-    QChart* added = FCharts.back().Chart;
-    connect(added, &QChart::geometryChanged, this, [this, added] {
-        for (TChart& each : FCharts)
-            if (each.Chart == added)
-                AlignPlotArea(each);
-    });
+    // Once the chart's own layout has settled for its new size.
+    connect(FCharts.back().Chart, &QChart::geometryChanged, this, &TTrendsPage::ScheduleAlign,
+            Qt::QueuedConnection);
     return FCharts.back();
 }
 
@@ -316,13 +316,26 @@ void TTrendsPage::CreateBand() {
                          QScatterSeries::MarkerShapeCircle);
 }
 
-void TTrendsPage::AlignPlotArea(TChart& AChart) {
-    const QSizeF size = AChart.Chart->size();
-    const qreal bottom = AChart.Time->labelsVisible() ? BandBottom : PlotBottom;
-    const QRectF area(PlotLeft, PlotTop, size.width() - PlotLeft - PlotRight,
-                      size.height() - PlotTop - bottom);
-    if (area.width() > 0 && area.height() > 0 && AChart.Chart->plotArea() != area)
-        AChart.Chart->setPlotArea(area);
+void TTrendsPage::ScheduleAlign() {
+    if (FAlignPending)
+        return;
+    FAlignPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FAlignPending = false;
+        AlignPlotAreas();
+    });
+}
+
+// Every chart gets the same margins, so that one moment stands at the same x on all of them.
+void TTrendsPage::AlignPlotAreas() {
+    for (TChart& chart : FCharts) {
+        const QSizeF size = chart.Chart->size();
+        const qreal bottom = chart.Time->labelsVisible() ? BandBottom : PlotBottom;
+        const QRectF area(PlotLeft, PlotTop, size.width() - PlotLeft - PlotRight,
+                          size.height() - PlotTop - bottom);
+        if (area.width() > 0 && area.height() > 0 && chart.Chart->plotArea() != area)
+            chart.Chart->setPlotArea(area);
+    }
     PlaceMarkers();
 }
 
@@ -364,6 +377,7 @@ void TTrendsPage::ShowReplay(const std::vector<TDeviceLogRecord>& ARecords, qint
         FReplay.Append(AStart + static_cast<qint64>(row + 1) * Second, ARecords[row]);
     FReplaying = true;
     FReplayLabel->setText(QStringLiteral("📂 ") + ACaption);
+    FReplayLabel->setToolTip(ACaption);
     FMarkedTime.reset();
     FWindow = TWindow::All;
     FFollowing = true;
@@ -467,6 +481,7 @@ QList<QPointF> TTrendsPage::LinePoints(TTrendChannel AChannel) const {
 }
 
 void TTrendsPage::Redraw() {
+    AlignPlotAreas();
     UpdateViewRange();
     const TTrendSeries& shown = Shown();
     const int columns = std::max(100, static_cast<int>(FCharts.front().Chart->plotArea().width()));
@@ -539,7 +554,11 @@ void TTrendsPage::DrawBand(int AColumns) {
 
     // The codes beside their marks; as many labels as marks, made and dropped as needed.
     QChart* band = FCharts.back().Chart;
-    while (FFaultLabels.size() < static_cast<qsizetype>(FFaultMarkList.size())) {
+    // The codes beside the marks of a fault; a cleared fault's mark needs none.
+    std::vector<TFaultMark> faultsOnly;
+    std::copy_if(FFaultMarkList.begin(), FFaultMarkList.end(), std::back_inserter(faultsOnly),
+                 [](const TFaultMark& AMark) { return AMark.Code != 0; });
+    while (FFaultLabels.size() < static_cast<qsizetype>(faultsOnly.size())) {
         auto* label = new QGraphicsSimpleTextItem(band);
         label->setZValue(11);
         QFont font = label->font();
@@ -547,10 +566,13 @@ void TTrendsPage::DrawBand(int AColumns) {
         label->setFont(font);
         FFaultLabels.append(label);
     }
-    while (FFaultLabels.size() > static_cast<qsizetype>(FFaultMarkList.size()))
+    while (FFaultLabels.size() > static_cast<qsizetype>(faultsOnly.size()))
         delete FFaultLabels.takeLast();
-    for (qsizetype i = 0; i < FFaultLabels.size(); ++i)
-        FFaultLabels[i]->setText(QString::number(FFaultMarkList[static_cast<std::size_t>(i)].Code));
+    for (qsizetype i = 0; i < FFaultLabels.size(); ++i) {
+        const TFaultMark& mark = faultsOnly[static_cast<std::size_t>(i)];
+        FFaultLabels[i]->setText(QString::number(mark.Code));
+        FFaultLabels[i]->setData(0, mark.Time);
+    }
 }
 
 // The value marker and the fault codes sit on the plot area, which moves with the chart's size.
@@ -571,10 +593,8 @@ void TTrendsPage::PlaceMarkers() {
         }
     }
     const QRectF band = FCharts.back().Chart->plotArea();
-    for (qsizetype i = 0; i < FFaultLabels.size(); ++i) {
-        const TFaultMark& mark = FFaultMarkList[static_cast<std::size_t>(i)];
-        FFaultLabels[i]->setPos(xOf(band, mark.Time) + 7, band.top() + 2);
-    }
+    for (QGraphicsSimpleTextItem* label : FFaultLabels)
+        label->setPos(xOf(band, label->data(0).toLongLong()) + 7, band.top() + 2);
 }
 
 qint64 TTrendsPage::TimeAt(qreal AX) const {

@@ -122,7 +122,8 @@ private:
     void AddLine(TChart& AChart, TTrendChannel AChannel, const QString& AName, QColor AColor,
                  QValueAxis* AAxis);
     void CreateBand();
-    void AlignPlotArea(TChart& AChart);
+    void ScheduleAlign();
+    void AlignPlotAreas();
     void ScheduleRedraw();
     void UpdateViewRange();
     void FitValueAxis(QValueAxis* AAxis, std::initializer_list<TTrendChannel> AChannels,
@@ -142,6 +143,7 @@ private:
     qint64 FViewFrom{0};
     qint64 FViewTo{0};
     bool FRedrawPending{false};
+    bool FAlignPending{false};
     std::optional<qint64> FMarkedTime;
 
     std::vector<TChart> FCharts;
