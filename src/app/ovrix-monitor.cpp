@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextStream>
@@ -22,8 +23,25 @@ struct TOptions {
     QString Screenshot;
     QString Page;
     double AfterSeconds = 0;
-    bool Open = false;
+    bool Connect = false;
+    bool DemoStart = false;
+    QString Log;
 };
+
+// "--open" alone opens the selected port, as it always did; "--open FILE" opens a saved log, as
+// engineers expect of a program that opens files. The program takes no other bare argument, so
+// one after "--open" can only be the file.
+QStringList ResolveOpen(QStringList AArguments) {
+    for (qsizetype i = 1; i < AArguments.size(); ++i) {
+        if (AArguments[i].startsWith(QLatin1String("--open="))) {
+            AArguments[i].replace(0, 6, QStringLiteral("--open-log"));
+        } else if (AArguments[i] == QLatin1String("--open") && i + 1 < AArguments.size() &&
+                   !AArguments[i + 1].startsWith(u'-')) {
+            AArguments[i] = QStringLiteral("--open-log");
+        }
+    }
+    return AArguments;
+}
 
 TOptions ParseOptions(const QApplication& AApp) {
     QCommandLineParser parser;
@@ -38,13 +56,21 @@ TOptions ParseOptions(const QApplication& AApp) {
                                   "path");
     const QCommandLineOption screenshot(
         "screenshot", "Save a picture of the whole window to FILE and quit.", "file");
-    const QCommandLineOption page("page", "Page to show first: main, settings or about.", "page");
+    const QCommandLineOption page("page", "Page to show first: main, trends, settings or about.",
+                                  "page");
     const QCommandLineOption after(
         "after", "With --screenshot: seconds to wait before the picture (default: first paint).",
         "seconds", "0");
-    const QCommandLineOption open("open", "Open the selected port at start.");
-    parser.addOptions({demo, port, screenshot, page, after, open});
-    parser.process(AApp);
+    const QCommandLineOption connect("connect", "Open the selected port at start.");
+    const QCommandLineOption openLog(
+        "open-log",
+        "Show the saved log FILE on the charts page and in the journal, without a device.", "file");
+    const QCommandLineOption open(
+        "open", "Followed by a file: the same as --open-log FILE; alone: the same as --connect.");
+    const QCommandLineOption demoStart(
+        "demo-start", "With --demo and --connect: start the virtual heater, to see a start-up.");
+    parser.addOptions({demo, port, screenshot, page, after, connect, openLog, open, demoStart});
+    parser.process(ResolveOpen(AApp.arguments()));
 
     TOptions options;
     options.Demo = parser.isSet(demo);
@@ -52,14 +78,17 @@ TOptions ParseOptions(const QApplication& AApp) {
     options.Screenshot = parser.value(screenshot);
     options.Page = parser.value(page);
     options.AfterSeconds = parser.value(after).toDouble();
-    options.Open = parser.isSet(open);
+    options.Connect = parser.isSet(connect) || parser.isSet(open);
+    options.Log = parser.value(openLog);
+    options.DemoStart = parser.isSet(demoStart);
     return options;
 }
 
 void ShowPage(TFormMain& AWindow, const QString& APage) {
-    const std::int32_t tag = APage == QLatin1String("main")    ? 0
-                             : APage == QLatin1String("about") ? 4
-                                                               : 1;
+    const std::int32_t tag = APage == QLatin1String("main")     ? 0
+                             : APage == QLatin1String("trends") ? 2
+                             : APage == QLatin1String("about")  ? 4
+                                                                : 1;
     for (TSidebarItem* item : AWindow.Sidebar()->Items())
         if (item->Tag() == tag)
             AWindow.Sidebar()->SetSelectedItem(item);
@@ -106,17 +135,23 @@ int main(int argc, char* argv[]) {
         window.ConnectionSettings()->SetDisplayMode(TDisplayMode::dmTiles);
         window.MainPage()->UpdateDisplayMode();
     }
-    if (!options.Page.isEmpty())
-        ShowPage(window, options.Page);
     // Without a window manager to maximize it, the window takes the screen itself.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
     window.show();
-
-    if (options.Open)
+    // A log opens on the charts page unless another page is asked for.
+    if (!options.Log.isEmpty() && !window.OpenLog(options.Log))
+        QTextStream(stderr) << window.ProgramStatusLabel()->text() << Qt::endl;
+    if (!options.Page.isEmpty())
+        ShowPage(window, options.Page);
+    if (options.Connect)
         if (auto* button =
                 window.ConnectionSettings()->findChild<QPushButton*>("FbtnOpenClosePort"))
             button->click();
+    // Only the virtual heater is started from the command line: a real one waits for a person.
+    if (options.DemoStart && heater && window.MainPage()->Repository)
+        window.MainPage()->Repository->Start();
+
     if (!options.Screenshot.isEmpty()) {
         const int delayMs = static_cast<int>(options.AfterSeconds * 1000);
         QTimer::singleShot(delayMs, &window,

@@ -3,8 +3,6 @@
 #include "Protocol3.Status.h"
 #include "Utilities.h"
 
-#include <QLocale>
-
 namespace SessionRecord {
 
 TDerivedStates DeriveStates(const TParams& AParams, const TProductInfo& AProduct) {
@@ -36,9 +34,7 @@ QString SerialNumberText(const TParams& AParams) {
 }
 
 QString VoltageText(double AVoltage) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(AVoltage, 'f', 1);
+    return TDeviceLogRecord::VoltageText(AVoltage);
 }
 
 QString OperatingStateText(const QString& AProductName, const TParams& AParams) {
@@ -63,56 +59,40 @@ QString VersionLine(const QString& ASoftwareVersion, const QString& ASoftwareDat
 }
 
 const QStringList& Header() {
-    static const QStringList header{QStringLiteral("Режим работы"),
-                                    QStringLiteral("Стадия"),
-                                    QStringLiteral("Режим"),
-                                    QStringLiteral("Вр. работы"),
-                                    QStringLiteral("Вр. на режиме"),
-                                    QStringLiteral("Кн. пуск"),
-                                    QStringLiteral("Кн. помпа"),
-                                    QStringLiteral("Кн. эко. реж."),
-                                    QStringLiteral("Кн. реж. догр."),
-                                    QStringLiteral("Об. зад."),
-                                    QStringLiteral("Об. изм."),
-                                    QStringLiteral("Блок розж."),
-                                    QStringLiteral("Топл. кл."),
-                                    QStringLiteral("Помпа"),
-                                    QStringLiteral("ТЭН"),
-                                    QStringLiteral("Индик. плам."),
-                                    QStringLiteral("Темп. жидк."),
-                                    QStringLiteral("Темп. перег."),
-                                    QStringLiteral("Темп. платы"),
-                                    QStringLiteral("Напряжение"),
-                                    QStringLiteral("Пламя"),
-                                    QStringLiteral("Неисправность")};
-    return header;
+    return TLogReader::DeviceHeader();
+}
+
+TDeviceLogRecord Record(const QString& AProductName, const TParams& AParams,
+                        const TDerivedStates& AStates) {
+    TDeviceLogRecord record;
+    record.OperatingState = OperatingStateText(AProductName, AParams);
+    record.Stage = AParams.Stage;
+    record.Mode = AParams.Mode;
+    record.WorkOperationTime = AParams.WorkOperationTime;
+    record.ModeOperationTime = AParams.ModeOperationTime;
+    record.KeyHeaterState = AParams.KeyHeaterState_F;
+    record.KeyPumpState = AParams.KeyPumpState;
+    record.EconomyState = AStates.Economy;
+    record.EngineState = AStates.Engine;
+    record.FanSpeedSetPoint = AParams.FanSpeedSetPoint;
+    record.FanSpeed = AParams.FanSpeed;
+    record.SparkPlugPercentage = AParams.SparkPlugPercentage;
+    record.FuelValveState = AParams.FuelValveState;
+    record.PumpState = AParams.PumpState;
+    record.TEHState = AStates.HeatingElement;
+    record.FlameTemperature = AParams.FlameTemperature;
+    record.LiquidTemperature = AParams.LiquidTemperature;
+    record.OverheatTemperature = AParams.OverheatTemperature;
+    record.PlateTemperature = AParams.PlateTemperature;
+    record.Voltage = AParams.Voltage;
+    record.FlameExists = AParams.FlameExistsF;
+    record.ErrorCode = AParams.ErrorCode;
+    return record;
 }
 
 QVariantList Row(const QString& AProductName, const TParams& AParams,
                  const TDerivedStates& AStates) {
-    const TParams& p = AParams;
-    return {OperatingStateText(AProductName, p),
-            p.Stage,
-            p.Mode,
-            p.WorkOperationTime,
-            p.ModeOperationTime,
-            p.KeyHeaterState_F,
-            p.KeyPumpState,
-            AStates.Economy,
-            AStates.Engine,
-            p.FanSpeedSetPoint,
-            p.FanSpeed,
-            p.SparkPlugPercentage,
-            p.FuelValveState,
-            p.PumpState,
-            AStates.HeatingElement,
-            p.FlameTemperature,
-            p.LiquidTemperature,
-            p.OverheatTemperature,
-            p.PlateTemperature,
-            VoltageText(p.Voltage),
-            p.FlameExistsF,
-            p.ErrorCode};
+    return Record(AProductName, AParams, AStates).LogValues();
 }
 
 } // namespace SessionRecord

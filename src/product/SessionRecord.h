@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogReader.h"
 #include "ProductVersionInfo.h"
 #include "Protocol.Params.h"
 
@@ -41,6 +42,9 @@ const QStringList& CommonNames();
 // The value of the "Version" line.
 QString VersionLine(const QString& ASoftwareVersion, const QString& ASoftwareDate);
 const QStringList& Header();
+// What one row of the log holds for AParams, as a log read back gives it.
+TDeviceLogRecord Record(const QString& AProductName, const TParams& AParams,
+                        const TDerivedStates& AStates);
 // One row of the 22 values of the header; the on/off fields as their raw numbers.
 QVariantList Row(const QString& AProductName, const TParams& AParams,
                  const TDerivedStates& AStates);

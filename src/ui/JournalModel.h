@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogReader.h"
+
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QFontMetricsF>
@@ -69,6 +71,10 @@ public:
     std::vector<float> ColumnWidths() const;
     // The same widths measured afresh from every header and every cell.
     std::vector<float> MeasureColumnWidths() const;
+
+    // The text of AColumn's cell for a row of the device log, as the journal shows it: on/off
+    // fields as "ВКЛ"/"ВЫКЛ", the voltage with one decimal.
+    static QString CellText(const TDeviceLogRecord& ARecord, TJournalColumn AColumn);
 
     // The width of AText laid out on one line in the journal font of APixelSize, plus 10.
     static float MeasureTextWidth(const QString& AText, int APixelSize);

@@ -1,13 +1,17 @@
 #include "Main.h"
 
+#include "LogReader.h"
 #include "MainPage.h"
 #include "RecoveryOffer.h"
 #include "SimpleSidebar.h"
 #include "StyleColors.h"
+#include "TrendsPage.h"
 #include "Utilities.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -189,6 +193,7 @@ void TFormMain::FormCreate() {
 
     FMainPage = new TMainPage(FSidebar->ContentArea(), QString(), 0);
     FMainPage->hide();
+    CreateTrendsPage();
     CreateSettingsPage();
     CreateAboutPage();
     CreateSidebarItems();
@@ -354,12 +359,26 @@ void TFormMain::CreateAboutPage() {
     scroll->setWidget(block);
 }
 
+void TFormMain::CreateTrendsPage() {
+    FTrendsPage = new TTrendsPage(FSidebar->ContentArea());
+    FTrendsPage->hide();
+    // Every row the journal adds is one sample of the session's charts.
+    FMainPage->OnJournalRow = [this](const TDeviceLogRecord& ARecord) {
+        FTrendsPage->AddSample(QDateTime::currentMSecsSinceEpoch(), ARecord);
+    };
+    FTrendsPage->OnOpenLog = [this](const QString& AFile) { OpenLog(AFile); };
+    FTrendsPage->OnEndReplay = [this] { EndReplay(); };
+    FMainPage->OnEndReplay = [this] { EndReplay(); };
+}
+
+// Each item added stands above the ones before: the strip reads from the last one down.
 void TFormMain::CreateSidebarItems() {
     FSidebar->AddItem(QStringLiteral("О программе"), QStringLiteral("\u2139\uFE0F"), FAboutPage)
         ->SetTag(4);
     TSidebarItem* settings = FSidebar->AddItem(QStringLiteral("Настройки"),
                                                QStringLiteral("\u2699\uFE0F"), FSettingsPage);
     settings->SetTag(1);
+    FSidebar->AddItem(QStringLiteral("Графики"), QStringLiteral("📈"), FTrendsPage)->SetTag(2);
     FSidebar->AddItem(QStringLiteral("Главная"), QStringLiteral("🏠"), FMainPage)->SetTag(0);
     FSidebar->SetSelectedItem(settings);
 }
@@ -406,6 +425,9 @@ void TFormMain::SidebarItemClick(std::int32_t ATag) {
     case 1:
         UpdateProgramStatus(QStringLiteral("Настройки"), TStatusColors::Progress);
         break;
+    case 2:
+        UpdateProgramStatus(QStringLiteral("Графики"), TStatusColors::Progress);
+        break;
     case 4:
         UpdateProgramStatus(QStringLiteral("О программе - Информация о приложении"),
                             AboutReportColor);
@@ -413,6 +435,47 @@ void TFormMain::SidebarItemClick(std::int32_t ATag) {
     default:
         break;
     }
+}
+
+bool TFormMain::OpenLog(const QString& AFileName) {
+    const TDeviceLog log = TLogReader::ReadFile(AFileName);
+    const QString name = QFileInfo(AFileName).fileName();
+    if (log.Records.empty()) {
+        const QString reason =
+            log.Error ? log.Error->Text() : QStringLiteral("в нём нет ни одной строки данных");
+        UpdateProgramStatus(QStringLiteral("Не удалось открыть лог «%1»: %2").arg(name, reason),
+                            TStatusColors::Error);
+        return false;
+    }
+    const QString product = log.Common(QStringLiteral("Name"));
+    const QString serial = log.Common(QStringLiteral("SerialNumber"));
+    const QString device =
+        (product.isEmpty() ? QStringLiteral("изделие не указано") : product) +
+        (serial.isEmpty() ? QString() : QStringLiteral(", серийный номер ") + serial);
+    const QString caption = QStringLiteral("лог «%1» — %2, строк: %3")
+                                .arg(name, device, QString::number(log.Records.size()));
+    FTrendsPage->ShowReplay(log.Records, TTrendsPage::ReplayStart(AFileName), caption);
+    FMainPage->ShowReplay(log.Records, caption);
+    for (TSidebarItem* item : FSidebar->Items())
+        if (item->Tag() == 2)
+            FSidebar->SetSelectedItem(item);
+    if (log.Error) {
+        UpdateProgramStatus(
+            QStringLiteral("Лог «%1» (%2) прочитан не до конца: %3. Показаны "
+                           "строки до ошибки: %4")
+                .arg(name, device, log.Error->Text(), QString::number(log.Records.size())),
+            TStatusColors::Error);
+        return false;
+    }
+    UpdateProgramStatus(QStringLiteral("Просмотр: ") + caption, TStatusColors::Progress);
+    return true;
+}
+
+void TFormMain::EndReplay() {
+    FTrendsPage->EndReplay();
+    FMainPage->EndReplay();
+    UpdateProgramStatus(QStringLiteral("Просмотр лога закрыт: показан текущий сеанс"),
+                        TStatusColors::Success);
 }
 
 QWidget* TFormMain::SidebarBackground() const {

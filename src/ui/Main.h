@@ -14,6 +14,7 @@ class QLabel;
 class QVariantAnimation;
 class TMainPage;
 class TSimpleSidebar;
+class TTrendsPage;
 
 // A filled shape with an optional frame: the COM lamp (a circle) and the status line's background.
 // Painted by itself; owned by its Qt parent.
@@ -40,7 +41,7 @@ private:
     qreal FStrokeThickness{0};
 };
 
-// The program's one window: title bar, the sidebar with its three pages, and the status bar with
+// The program's one window: title bar, the sidebar with its four pages, and the status bar with
 // the COM lamp and the status line. It assembles the pages, wires the settings panel to the
 // link, and is the one place where the lower layers' hooks and the exchanger's host are
 // installed (and removed again in its destructor). Its widgets are owned by Qt parenthood.
@@ -60,6 +61,13 @@ public:
 
     TConnectionSettingsLayout* ConnectionSettings() const { return FConnectionSettings; }
     TMainPage* MainPage() const { return FMainPage; }
+    TTrendsPage* TrendsPage() const { return FTrendsPage; }
+    // Shows a saved log on the charts page and in the journal view, without touching the
+    // connection, and says in the status line which file and device it is. False when the file
+    // could not be read to its end; the rows before a fault are shown all the same.
+    bool OpenLog(const QString& AFileName);
+    // Back from a shown log to the session on both pages.
+    void EndReplay();
     QLabel* ProgramStatusLabel() const override { return FProgramStatusLabel; }
     TSimpleSidebar* Sidebar() const { return FSidebar; }
 
@@ -79,6 +87,7 @@ private:
     void CreateStatusBar();
     void CreateSettingsPage();
     void CreateAboutPage();
+    void CreateTrendsPage();
     void CreateSidebarItems();
     void HookSettingsPanel();
     void InstallDialogHooks();
@@ -104,6 +113,7 @@ private:
     QString FErrorHintText;
     TConnectionSettingsLayout* FConnectionSettings{nullptr};
     TMainPage* FMainPage{nullptr};
+    TTrendsPage* FTrendsPage{nullptr};
     QLabel* FStatusLabel{nullptr};
     QWidget* FBottomStatusPanel{nullptr};
     QWidget* FComIndicatorPanel{nullptr};

@@ -1,6 +1,7 @@
 #include "MainPage.h"
 
 #include "ErrorCodesDevice.h"
+#include "LogJournalModel.h"
 #include "MainForm.h"
 #include "SaveDialog.h"
 #include "SessionRecord.h"
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,10 +34,11 @@ constexpr int CardGap = 8;
 constexpr int MaxCardColumns = 6;
 constexpr int ViewPadding = 10;
 constexpr int ButtonBarHeight = 50;
-constexpr int ButtonBottomMargin = 4;              // shadow softness × 2 + distance, rounded
-constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;    // slate blue
-constexpr TAlphaColor ClearTableTint = 0xFF87CEFA; // light sky blue
-constexpr TAlphaColor InfoTextColor = 0xFF00008B;  // navy
+constexpr int ButtonBottomMargin = 4;                 // shadow softness × 2 + distance, rounded
+constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;       // slate blue
+constexpr TAlphaColor ClearTableTint = 0xFF87CEFA;    // light sky blue
+constexpr TAlphaColor InfoTextColor = 0xFF00008B;     // navy
+constexpr TAlphaColor ReplayBannerColor = 0xFFFFF3C4; // pale amber: not the live session
 constexpr int SaveLogsIntervalMs = 1000;
 constexpr int InitialColumnWidth = 120;
 // How far above its end the journal may stand and still count as following the newest row.
@@ -177,6 +180,7 @@ TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : 
     FTableLayout->hide();
 
     CreateInfoPanel();
+    CreateReplayBanner();
     CreateTableGrid();
     RegisterProductCards();
 
@@ -602,10 +606,15 @@ void TMainPage::UpdateCardValues() {
     RefreshCards();
     UpdateInfoPanel();
 
-    const TUpdatesSuspended suspended(FTableGrid);
-    AddTableRow();
-    if (FJournal->rowCount() > 0)
-        CalcColumnWidths();
+    {
+        const TUpdatesSuspended suspended(FTableGrid);
+        AddTableRow();
+        if (FJournal->rowCount() > 0)
+            CalcColumnWidths();
+    }
+    if (OnJournalRow)
+        if (const std::optional<TDeviceLogRecord> record = CurrentRecord())
+            OnJournalRow(*record);
 }
 
 void TMainPage::UpdateInfoPanel() {
@@ -716,6 +725,7 @@ const TParams* TMainPage::CurrentParams() const {
 
 void TMainPage::CreateTableGrid() {
     FJournal = new TJournalModel(this);
+    FReplayJournal = new TLogJournalModel(this);
     FTableGrid = new QTableView(FTableLayout);
     FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
     FTableGrid->setModel(FJournal);
@@ -766,6 +776,13 @@ void TMainPage::SetupTable() {
 }
 
 void TMainPage::AddTableRow() {
+    if (FReplaying) {
+        // Out of sight: the grid shows the log, and the session's rows wait for its end.
+        QStringList row(FJournal->columnCount(), QStringLiteral("---"));
+        FillTableRow(row);
+        FJournal->AppendRow(row);
+        return;
+    }
     const bool evicts = FJournal->rowCount() >= FJournal->MaxRows();
     // Rows move up by one when the oldest goes; an engineer reading older rows keeps them in view.
     const bool holdView = evicts && FUserScrolled && !IsScrolledToBottom();
@@ -782,45 +799,25 @@ void TMainPage::AddTableRow() {
 }
 
 void TMainPage::FillTableRow(QStringList& ARow) const {
+    const std::optional<TDeviceLogRecord> record = CurrentRecord();
+    if (!record)
+        return;
+    const auto columns = std::min<qsizetype>(ARow.size(), qsizetype(TJournalColumn::Count));
+    for (qsizetype column = 0; column < columns; ++column)
+        ARow[column] = TJournalModel::CellText(*record, static_cast<TJournalColumn>(column));
+}
+
+std::optional<TDeviceLogRecord> TMainPage::CurrentRecord() const {
     const TParams* params = CurrentParams();
     if (!params)
-        return;
-    const TParams& p = *params;
-    const auto set = [&ARow](TJournalColumn AColumn, const QString& AText) {
-        const auto index = static_cast<qsizetype>(AColumn);
-        if (index < ARow.size())
-            ARow[index] = AText;
-    };
-    const auto number = [](std::int32_t AValue) { return QString::number(AValue); };
-    // Unlike the tiles, the journal counts any positive actuator state as on.
-    using enum TJournalColumn;
-    set(OperatingState, SessionRecord::OperatingStateText(FProductInfo.Name, p));
-    set(Stage, number(p.Stage));
-    set(Mode, number(p.Mode));
-    set(WorkTime, number(p.WorkOperationTime));
-    set(ModeTime, number(p.ModeOperationTime));
-    set(StartKey, OnOff(p.KeyHeaterState_F == 1));
-    set(PumpKey, OnOff(p.KeyPumpState == 1));
-    set(EconomyKey, OnOff(FEconomyState == 1));
-    set(AdditionalHeatingKey, OnOff(FEngineState == 1));
-    set(FanSetPoint, number(p.FanSpeedSetPoint));
-    set(FanSpeed, number(p.FanSpeed));
-    set(IgnitionUnit, OnOff(p.SparkPlugPercentage >= 1));
-    set(FuelValve, OnOff(p.FuelValveState >= 1));
-    set(Pump, OnOff(p.PumpState >= 1));
-    set(HeatingElement, OnOff(FTEHState >= 1));
-    set(FlameIndicator, number(p.FlameTemperature));
-    set(LiquidTemperature, number(p.LiquidTemperature));
-    set(OverheatTemperature, number(p.OverheatTemperature));
-    set(PlateTemperature, number(p.PlateTemperature));
-    set(Voltage, SessionRecord::VoltageText(p.Voltage));
-    set(Flame, p.FlameExistsF >= 1 ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"));
-    set(Faults, number(p.ErrorCode));
+        return std::nullopt;
+    return SessionRecord::Record(FProductInfo.Name, *params,
+                                 {FEconomyState, FEngineState, FTEHState});
 }
 
 void TMainPage::ScrollToLastRow() {
     const int rows = FJournal->rowCount();
-    if (rows == 0)
+    if (rows == 0 || FReplaying)
         return;
     if (FUserScrolled && !IsScrolledToBottom())
         return;
@@ -846,6 +843,8 @@ bool TMainPage::IsScrolledToBottom() const {
 }
 
 void TMainPage::TableViewportChange(int AOldY, int ANewY) {
+    if (FReplaying)
+        return;
     if (std::abs(ANewY - AOldY) > 1)
         FUserScrolled = true;
     if (IsScrolledToBottom())
@@ -859,14 +858,16 @@ void TMainPage::CalcColumnWidths() {
 }
 
 void TMainPage::ApplyColumnWidths() {
-    if (FJournal->columnCount() == 0)
+    const std::vector<float>& widths =
+        FReplaying ? FReplayJournal->ColumnWidths() : FMaxColumnWidths;
+    const int columns =
+        std::min(FTableGrid->model()->columnCount(), static_cast<int>(widths.size()));
+    if (columns == 0)
         return;
     const TUpdatesSuspended suspended(FTableGrid);
-    const int columns =
-        std::min(FJournal->columnCount(), static_cast<int>(FMaxColumnWidths.size()));
     for (int column = 0; column < columns; ++column)
         FTableGrid->horizontalHeader()->resizeSection(
-            column, qCeil(FMaxColumnWidths[static_cast<std::size_t>(column)]));
+            column, qCeil(widths[static_cast<std::size_t>(column)]));
 }
 
 void TMainPage::ClearTableData() {
@@ -883,6 +884,65 @@ void TMainPage::ClearTableData() {
 
 void TMainPage::ClearTableClick() {
     ClearTableData();
+}
+
+void TMainPage::CreateReplayBanner() {
+    FReplayBanner = new QWidget(FTableLayout);
+    FReplayBanner->setObjectName(QStringLiteral("FReplayBanner"));
+    FReplayBanner->setAutoFillBackground(true);
+    QPalette palette = FReplayBanner->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(ReplayBannerColor));
+    FReplayBanner->setPalette(palette);
+    auto* row = new QHBoxLayout(FReplayBanner);
+    row->setContentsMargins(10, 4, 10, 4);
+    FReplayLabel = new QLabel(FReplayBanner);
+    FReplayLabel->setObjectName(QStringLiteral("FReplayLabel"));
+    FReplayLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;")
+                                    .arg(ColorName(InfoTextColor)));
+    auto* back = new QPushButton(QStringLiteral("Вернуться к сеансу"), FReplayBanner);
+    back->setObjectName(QStringLiteral("FEndReplayButton"));
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (OnEndReplay)
+            OnEndReplay();
+        else
+            EndReplay();
+    });
+    row->addWidget(FReplayLabel, 1);
+    row->addWidget(back);
+    FReplayBanner->hide();
+    FTableLayout->layout()->addWidget(FReplayBanner);
+}
+
+void TMainPage::SetGridModel(QAbstractItemModel* AModel) {
+    QItemSelectionModel* previous = FTableGrid->selectionModel();
+    FTableGrid->setModel(AModel);
+    delete previous;
+}
+
+void TMainPage::ShowReplay(std::vector<TDeviceLogRecord> ARecords, const QString& ACaption) {
+    FReplayJournal->SetRecords(FJournal->Headers(), std::move(ARecords));
+    FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + ACaption);
+    FReplayBanner->show();
+    if (!FReplaying)
+        SetGridModel(FReplayJournal);
+    FReplaying = true;
+    FClearTableButton->setEnabled(false);
+    ApplyColumnWidths();
+    FTableGrid->scrollToTop();
+}
+
+void TMainPage::EndReplay() {
+    if (!FReplaying)
+        return;
+    FReplaying = false;
+    FReplayBanner->hide();
+    SetGridModel(FJournal);
+    FReplayJournal->Clear();
+    FClearTableButton->setEnabled(true);
+    CalcColumnWidths();
+    ApplyColumnWidths();
+    FUserScrolled = false;
+    ScrollToLastRow();
 }
 
 void TMainPage::StartLogging() {
@@ -939,12 +999,11 @@ void TMainPage::ReportNoRecoveryCopy() {
 // A snapshot of the latest values, however many packets came since the last tick. The log holds
 // the raw numbers of the on/off fields, not their texts.
 void TMainPage::SaveLogsTimerTick() {
-    const TParams* params = CurrentParams();
-    if (!FLog || !params)
+    const std::optional<TDeviceLogRecord> record = CurrentRecord();
+    if (!FLog || !record)
         return;
     try {
-        FLog->WriteParameters(SessionRecord::Row(FProductInfo.Name, *params,
-                                                 {FEconomyState, FEngineState, FTEHState}));
+        FLog->WriteParameters(record->LogValues());
     } catch (const std::exception&) {
         FSaveLogsTimer->stop();
         return;

@@ -13,13 +13,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QAbstractItemModel;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTableView;
+class TLogJournalModel;
 class TSaveDialogForm;
 
 // The working page: a button bar over one scrollable area that shows the tiles or the journal,
@@ -56,6 +60,16 @@ public:
 
     // Empties the journal; the recording goes on untouched.
     void ClearTableData();
+    // Shows the rows of a saved log in the journal view instead of the session's, under a banner
+    // naming ACaption; the session's rows go on being added out of sight meanwhile.
+    void ShowReplay(std::vector<TDeviceLogRecord> ARecords, const QString& ACaption);
+    // Back to the session's rows, following the newest.
+    void EndReplay();
+    bool IsReplaying() const { return FReplaying; }
+    const TLogJournalModel& ReplayJournal() const { return *FReplayJournal; }
+    // The values of the journal's next row: the device log's row for the current packet; none
+    // without an exchanger.
+    std::optional<TDeviceLogRecord> CurrentRecord() const;
     // The save dialog ends; the recording ends when ASaved, otherwise it goes on.
     void SaveDialogClosed(bool ASaved);
 
@@ -73,6 +87,12 @@ public:
 
     // The key of the one product whose tiles the page shows.
     static inline const QString ProductKey = QStringLiteral("30/35QZ");
+
+    // Raised with the values of every row the journal adds, one per refreshed packet.
+    std::function<void(const TDeviceLogRecord& ARecord)> OnJournalRow;
+    // Raised when the engineer leaves the replay from the journal's banner; without a handler
+    // the page ends the replay itself.
+    std::function<void()> OnEndReplay;
 
     std::unique_ptr<TDataExchanger> Repository;
     // Enabled by the main window while the port is open.
@@ -109,6 +129,9 @@ private:
     void CalcColumnWidths();
     void ApplyColumnWidths();
     void ClearTableClick();
+    void CreateReplayBanner();
+    // Puts AModel under the grid, dropping the selection model of the one before.
+    void SetGridModel(QAbstractItemModel* AModel);
 
     void StartLogging();
     void SaveLogsTimerTick();
@@ -137,6 +160,10 @@ private:
     QWidget* FTableLayout;
     QTableView* FTableGrid{nullptr};
     TJournalModel* FJournal{nullptr};
+    TLogJournalModel* FReplayJournal{nullptr};
+    QWidget* FReplayBanner{nullptr};
+    QLabel* FReplayLabel{nullptr};
+    bool FReplaying{false};
     QWidget* FInfoPanel{nullptr};
     QLabel* FProductNameLabel{nullptr};
     QLabel* FVersionLabel{nullptr};

@@ -1,4 +1,5 @@
 #include "JournalModel.h"
+#include "LogJournalModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -138,4 +139,45 @@ TEST(JournalModel, KeptWidthsEqualAFullRemeasure) {
         model.AppendRow({"x", "y", "z", "w"});
         EXPECT_EQ(model.ColumnWidths(), model.MeasureColumnWidths()) << c.Name;
     }
+}
+
+// A saved log in the journal looks exactly as the same rows did live: the same cell texts and
+// the same fitted widths, one column more than the log has showing "---" as live.
+TEST(LogJournalModel, ShowsALogAsTheLiveJournalShowedItsRows) {
+    const TModelWarningsFail warningsFail;
+    std::vector<TDeviceLogRecord> records(3);
+    records[0].OperatingState = "Ожидание команды";
+    records[1].OperatingState = "Работа на мощности 100%";
+    records[1].KeyHeaterState = 1, records[1].SparkPlugPercentage = 80, records[1].Voltage = 24.06;
+    records[1].FlameExists = 2, records[1].ErrorCode = 13, records[1].LiquidTemperature = -5;
+    records[2].OperatingState = "Продувка изделия";
+    records[2].KeyPumpState = 2, records[2].WorkOperationTime = 86399;
+    QStringList headers;
+    for (int i = 0; i <= static_cast<int>(TJournalColumn::Count); ++i)
+        headers << QStringLiteral("Столбец %1").arg(i);
+
+    TJournalModel live;
+    live.SetColumns(headers);
+    for (const TDeviceLogRecord& record : records) {
+        QStringList row(headers.size(), "---");
+        for (int column = 0; column < static_cast<int>(TJournalColumn::Count); ++column)
+            row[column] = TJournalModel::CellText(record, static_cast<TJournalColumn>(column));
+        live.AppendRow(row);
+    }
+    TLogJournalModel replay;
+    QAbstractItemModelTester tester(&replay,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    replay.SetRecords(headers, records);
+    ASSERT_EQ(replay.rowCount(), 3);
+    ASSERT_EQ(replay.columnCount(), headers.size());
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < headers.size(); ++column)
+            EXPECT_EQ(replay.index(row, column).data(), live.index(row, column).data())
+                << row << ", " << column;
+    EXPECT_EQ(replay.ColumnWidths(), live.ColumnWidths());
+    EXPECT_EQ(replay.index(1, 5).data().toString(), "ВКЛ");
+    EXPECT_EQ(replay.index(2, 6).data().toString(), "ВЫКЛ") << "a key counts as on at 1 only";
+    EXPECT_EQ(replay.index(1, 20).data().toString(), "ЕСТЬ");
+    replay.Clear();
+    EXPECT_EQ(replay.rowCount(), 0);
 }

@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "MainPage.h"
 #include "SimpleSidebar.h"
+#include "TrendsPage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,12 +99,14 @@ TEST_F(MainWindow, StartsOnTheSettingsPageWithThePortClosed) {
             list << item->Caption();
         return list;
     }();
-    EXPECT_EQ(captions, QStringList({"О программе", "Настройки", "Главная"}));
+    EXPECT_EQ(captions, QStringList({"О программе", "Настройки", "Графики", "Главная"}));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_LT(Item(0)->Container()->y(), Item(1)->Container()->y());
+    EXPECT_LT(Item(0)->Container()->y(), Item(2)->Container()->y());
+    EXPECT_LT(Item(2)->Container()->y(), Item(1)->Container()->y());
     EXPECT_LT(Item(1)->Container()->y(), Item(4)->Container()->y());
     EXPECT_EQ(Item(4)->Icon(), QString::fromUtf8("\u2139\uFE0F"));
+    EXPECT_EQ(Item(2)->Icon(), "📈");
 }
 
 TEST_F(MainWindow, SidebarShowsThePageAndReportsItOnce) {
@@ -115,6 +119,7 @@ TEST_F(MainWindow, SidebarShowsThePageAndReportsItOnce) {
     };
     const Case cases[] = {{4, "FAboutPage", "О программе - Информация о приложении", 0xFF1E90FF},
                           {0, "MainPage", "Главная страница", 0xFF008000},
+                          {2, "TrendsPage", "Графики", 0xFFFFFF00},
                           {1, "FSettingsPage", "Настройки", 0xFFFFFF00}};
     for (const Case& c : cases) {
         window->Sidebar()->SetSelectedItem(Item(c.Tag));
@@ -341,4 +346,125 @@ TEST_F(MainWindowHeater, RecordsTheJournalViewAndSavesTheLogThroughTheDialog) {
         EXPECT_TRUE(values[19].contains(QRegularExpression("^2[34][.,]\\d$"))) << row.toStdString();
     }
     EXPECT_EQ(lines.last(), "");
+}
+
+namespace {
+// A log the program saved from memory: comment, title, common lines, header and ARows rows
+// whose work time counts the rows.
+QByteArray SavedLog(int ARows) {
+    QStringList lines = {"// Лог работы устройства 30QZ",
+                         "Ovrix Monitor",
+                         "",
+                         "Name: 30QZ",
+                         "Version:  :22.3.5.7. Date: 14.11.2026",
+                         "SerialNumber: 115.1234567",
+                         LogHeader};
+    for (int row = 0; row < ARows; ++row)
+        lines << QStringLiteral("Работа на мощности 100%;3;10;%1;%1;1;1;0;0;90;88;0;1;1;0;650;%2;"
+                                "%3;35;24,1;1;0")
+                     .arg(row)
+                     .arg(60 + row % 20)
+                     .arg(62 + row % 20);
+    return LogFileBytes(lines);
+}
+
+QString WriteLog(const QTemporaryDir& AFolder, const QString& AName, const QByteArray& ABytes) {
+    const QString path = AFolder.filePath(AName);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(ABytes);
+    return path;
+}
+} // namespace
+
+// A saved log opens on the charts and in the journal, and the status line says which it is and
+// how far it could be read.
+TEST_F(MainWindow, OpensASavedLogOnTheChartsAndInTheJournal) {
+    Create();
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    QByteArray cut = SavedLog(5);
+    cut.chop(30);
+    struct Case {
+        const char* Name;
+        QByteArray Content;
+        bool Opened;
+        std::size_t Rows;
+        QString Status;
+    };
+    const Case cases[] = {
+        {"whole log", SavedLog(120), true, 120,
+         "Просмотр: лог «log.txt» — 30QZ, серийный номер 115.1234567, строк: 120"},
+        {"cut short", cut, false, 4,
+         "❌ Лог «log.txt» (30QZ, серийный номер 115.1234567) прочитан не до конца: строка 12: "
+         "строка оборвана: файл обрезан. Показаны строки до ошибки: 4"},
+        {"empty file", "", false, 0, "❌ Не удалось открыть лог «log.txt»: строка 1: файл пуст"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        window->EndReplay();
+        window->Sidebar()->SetSelectedItem(Item(1));
+        const QString path = WriteLog(logs, "log.txt", c.Content);
+        EXPECT_EQ(window->OpenLog(path), c.Opened);
+        EXPECT_EQ(Status(), c.Status);
+        TTrendsPage* trends = window->TrendsPage();
+        TMainPage* page = window->MainPage();
+        EXPECT_EQ(trends->IsReplaying(), c.Rows > 0);
+        EXPECT_EQ(page->IsReplaying(), c.Rows > 0);
+        if (c.Rows == 0) {
+            EXPECT_EQ(window->Sidebar()->SelectedItem(), Item(1)) << "nothing to show";
+            continue;
+        }
+        EXPECT_EQ(window->Sidebar()->SelectedItem(), Item(2));
+        EXPECT_EQ(static_cast<std::size_t>(trends->Shown().Size()), c.Rows);
+        EXPECT_EQ(trends->ViewFrom(), trends->Shown().FirstTime()) << "the whole log in view";
+        const auto* grid = page->findChild<QTableView*>("FTableGrid");
+        ASSERT_EQ(static_cast<std::size_t>(grid->model()->rowCount()), c.Rows);
+        EXPECT_EQ(grid->model()->index(3, 3).data().toString(), "3");
+        EXPECT_EQ(grid->model()->index(3, 5).data().toString(), "ВКЛ");
+        EXPECT_EQ(grid->model()->index(3, 19).data().toString(),
+                  TDeviceLogRecord::VoltageText(24.1));
+        EXPECT_FALSE(page->findChild<QWidget*>("FReplayBanner")->isHidden());
+        EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen()) << "no device is involved";
+    }
+    {
+        window->EndReplay();
+        EXPECT_FALSE(window->TrendsPage()->IsReplaying());
+        EXPECT_FALSE(window->MainPage()->IsReplaying());
+        EXPECT_EQ(window->MainPage()->findChild<QTableView*>("FTableGrid")->model(),
+                  &window->MainPage()->Journal());
+        EXPECT_EQ(Status(), "Просмотр лога закрыт: показан текущий сеанс");
+    }
+}
+
+TEST_F(MainWindowHeater, ChartsTheLiveSessionAndShowAnOpenedLogBesideIt) {
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    window->resize(1600, 900);
+    window->show();
+    window->Sidebar()->SetSelectedItem(Item(2));
+    TTrendsPage* trends = window->TrendsPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trends->Session().Size() >= 3; }, 10000));
+    QTRY_VERIFY(!trends->LinePoints(TTrendChannel::Voltage).isEmpty());
+    const double volts = trends->LinePoints(TTrendChannel::Voltage).last().y();
+    EXPECT_GT(volts, 23);
+    EXPECT_LT(volts, 25);
+    EXPECT_EQ(trends->Session().Size(), window->MainPage()->Journal().rowCount())
+        << "one sample for every journal row";
+
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    ASSERT_TRUE(window->OpenLog(WriteLog(logs, "field.txt", SavedLog(50))));
+    const int liveRows = window->MainPage()->Journal().rowCount();
+    const qsizetype liveSamples = trends->Session().Size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->MainPage()->Journal().rowCount() >= liveRows + 2; }, 10000))
+        << "the session goes on out of sight";
+    EXPECT_GE(trends->Session().Size(), liveSamples + 2);
+    EXPECT_EQ(trends->Shown().Size(), 50);
+    EXPECT_TRUE(window->ConnectionSettings()->IsPortOpen());
+    EXPECT_TRUE(window->MainPage()->Repository->connected());
+
+    trends->findChild<QPushButton*>("FTrendsEndReplayButton")->click();
+    EXPECT_FALSE(window->MainPage()->IsReplaying());
+    EXPECT_EQ(trends->Shown().Size(), trends->Session().Size());
 }

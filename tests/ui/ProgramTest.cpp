@@ -1,4 +1,5 @@
 #include "ConnectionSettings.h"
+#include "JournalTestSupport.h"
 
 #include <QImage>
 #include <QProcess>
@@ -39,6 +40,48 @@ TEST(Program, DemoOpensTheVirtualHeaterAndTakesAScreenshot) {
     EXPECT_GE(shot.height(), 720);
     EXPECT_FALSE(QFile::exists(folder.filePath("connection_settings.ini")))
         << "a demo does not write the user's settings";
+}
+
+// "--open FILE" opens a log, "--open" alone still opens the port, and --help tells both apart.
+TEST(Program, OpensASavedLogGivenOnTheCommandLine) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList lines = {"Ovrix Monitor", "", "Name: 30QZ", "SerialNumber: 115.1234567", LogHeader};
+    for (int row = 0; row < 600; ++row)
+        lines << QStringLiteral("Работа;3;10;%1;%1;1;1;0;0;90;88;0;1;1;0;650;%2;70;35;24,1;1;0")
+                     .arg(row)
+                     .arg(40 + row / 20);
+    const QString log = folder.filePath("2024-03-05 14-07-09 [115_1234567].txt");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LogFileBytes(lines));
+    }
+    for (const QStringList& arguments : {QStringList{"--open", log}, QStringList{"--open-log", log},
+                                         QStringList{"--open=" + log}}) {
+        const QString file = folder.filePath("trends.png");
+        QFile::remove(file);
+        QString errors;
+        ASSERT_EQ(RunProgram(folder.path(), arguments + QStringList{"--screenshot", file}, &errors),
+                  0)
+            << arguments.join(' ').toStdString() << errors.toStdString();
+        EXPECT_FALSE(QImage(file).isNull()) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(errors.contains("лог")) << errors.toStdString();
+    }
+    QString errors;
+    EXPECT_EQ(RunProgram(folder.path(),
+                         {"--open", "нет такого.txt", "--screenshot", folder.filePath("x.png")},
+                         &errors),
+              0);
+    EXPECT_TRUE(errors.contains("❌ Не удалось открыть лог «нет такого.txt»: файл не найден\n"))
+        << errors.toStdString();
+
+    QProcess help;
+    help.start(QStringLiteral(OVRIX_MONITOR), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+    for (const char* option : {"--open-log <file>", "--connect", "--open ", "trends"})
+        EXPECT_TRUE(text.contains(option)) << option;
 }
 
 TEST(Program, ScreenshotThatCannotBeWrittenFails) {

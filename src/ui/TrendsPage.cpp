@@ -1,0 +1,737 @@
+#include "TrendsPage.h"
+
+#include "MainForm.h"
+#include "StyleColors.h"
+
+#include <QAreaSeries>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+constexpr qint64 Second = 1000;
+constexpr qint64 Minute = 60 * Second;
+constexpr qint64 Hour = 60 * Minute;
+constexpr qint64 ShortestView = 10 * Second;
+constexpr qint64 LongestView = 31 * 24 * Hour;
+// Room around every plot area, the same on every chart so that their time axes line up.
+constexpr qreal PlotLeft = 72;
+constexpr qreal PlotRight = 72;
+constexpr qreal PlotTop = 34;
+constexpr qreal PlotBottom = 8;
+constexpr qreal BandBottom = 26;
+constexpr int BandHeight = 110;
+// A press that moves less than this is a click, not a drag.
+constexpr qreal ClickSlack = 4;
+// One wheel notch narrows the view to this part of itself.
+constexpr double ZoomPerNotch = 0.8;
+
+TTrendsPage::TChooseFileHook& OpenLogHook() {
+    static TTrendsPage::TChooseFileHook hook;
+    return hook;
+}
+
+TTrendsPage::TChooseFileHook& SaveImageHook() {
+    static TTrendsPage::TChooseFileHook hook;
+    return hook;
+}
+
+// The stages the heaters number alike: 0 stand-by, 1 preparation, 2 ignition, 3 operation,
+// 4 blow-down, 5 test; anything else is shown as one more colour.
+struct TStageLook {
+    const char* Name;
+    TAlphaColor Color;
+};
+constexpr TStageLook StageLooks[] = {
+    {"Ожидание", 0xFFBDBDBD},   {"Подготовка", 0xFF81D4FA}, {"Розжиг", 0xFFFFA726},
+    {"Работа", 0xFF66BB6A},     {"Продувка", 0xFFAB47BC},   {"Тест", 0xFF8D6E63},
+    {"Неизвестно", 0xFF546E7A},
+};
+constexpr std::int32_t OtherStage = 6;
+
+std::size_t StageSlot(std::int32_t AStage) {
+    return static_cast<std::size_t>(AStage >= 0 && AStage < OtherStage ? AStage : OtherStage);
+}
+
+// Ticks at a round step: the spread of ten or fewer steps that fit the span. The axis spreads
+// its ticks evenly, so the chosen windows (a minute, ten, an hour) get round steps.
+int TimeTickCount(qint64 ASpan) {
+    static constexpr qint64 Steps[] = {
+        Second, 2 * Second, 5 * Second, 10 * Second, 15 * Second, 30 * Second,
+        Minute, 2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute,
+        Hour,   2 * Hour,   3 * Hour,   6 * Hour,    12 * Hour,   24 * Hour};
+    for (const qint64 step : Steps)
+        if (ASpan / step <= 10)
+            return static_cast<int>(std::max<qint64>(2, ASpan / step)) + 1;
+    return 9;
+}
+
+QString TimeFormat(qint64 ASpan) {
+    if (ASpan <= 2 * Hour)
+        return QStringLiteral("HH:mm:ss");
+    if (ASpan <= 2 * 24 * Hour)
+        return QStringLiteral("HH:mm");
+    return QStringLiteral("dd.MM HH:mm");
+}
+
+QString Number(float AValue, int ADecimals = 0) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(AValue, 'f', ADecimals);
+}
+
+QString FileNameOf(const QString& APath) {
+    return QFileInfo(APath).fileName();
+}
+
+} // namespace
+
+TTrendsPage::TChooseFileHook TTrendsPage::SetOpenLogHook(TChooseFileHook AHook) {
+    return std::exchange(OpenLogHook(), std::move(AHook));
+}
+
+TTrendsPage::TChooseFileHook TTrendsPage::SetSaveImageHook(TChooseFileHook AHook) {
+    return std::exchange(SaveImageHook(), std::move(AHook));
+}
+
+TTrendsPage::TTrendsPage(QWidget* AParent) : QWidget(AParent) {
+    setObjectName(QStringLiteral("TrendsPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(4);
+    CreateButtonBar();
+    CreateCharts();
+    FValuesLabel = new QLabel(QStringLiteral("Щёлкните по графику, чтобы увидеть значения"), this);
+    FValuesLabel->setObjectName(QStringLiteral("FValuesLabel"));
+    FValuesLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px;").arg(ColorName(TColorNames::Grey)));
+    FValuesLabel->setWordWrap(true);
+    column->addWidget(FValuesLabel);
+    UpdateButtons();
+    UpdateViewRange();
+}
+
+TTrendsPage::~TTrendsPage() = default;
+
+void TTrendsPage::CreateButtonBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("FTrendsButtonBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(bar);
+    const std::pair<const char*, TWindow> windows[] = {{"1 мин", TWindow::Minute},
+                                                       {"10 мин", TWindow::TenMinutes},
+                                                       {"1 ч", TWindow::Hour},
+                                                       {"Всё", TWindow::All}};
+    for (const auto& [caption, window] : windows) {
+        auto* button = new QPushButton(QString::fromUtf8(caption), bar);
+        button->setObjectName(QStringLiteral("FWindowButton") + QString::fromUtf8(caption));
+        button->setCheckable(true);
+        group->addButton(button);
+        connect(button, &QPushButton::clicked, this, [this, window] { SetWindow(window); });
+        FWindowButtons.append(button);
+        row->addWidget(button);
+    }
+    FFollowButton = new QPushButton(bar);
+    FFollowButton->setObjectName(QStringLiteral("FFollowButton"));
+    connect(FFollowButton, &QPushButton::clicked, this, [this] { SetFollowing(!FFollowing); });
+    row->addWidget(FFollowButton);
+    row->addSpacing(20);
+
+    FReplayLabel = new QLabel(bar);
+    FReplayLabel->setObjectName(QStringLiteral("FTrendsReplayLabel"));
+    // A long file name is cut rather than squeezing the buttons; the whole caption is its hint.
+    FReplayLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FReplayLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;")
+                                    .arg(ColorName(0xFF00008B)));
+    row->addWidget(FReplayLabel, 1);
+    FEndReplayButton = new QPushButton(QStringLiteral("Вернуться к сеансу"), bar);
+    FEndReplayButton->setObjectName(QStringLiteral("FTrendsEndReplayButton"));
+    connect(FEndReplayButton, &QPushButton::clicked, this, [this] {
+        if (OnEndReplay)
+            OnEndReplay();
+        else
+            EndReplay();
+    });
+    row->addWidget(FEndReplayButton);
+
+    auto* open = new QPushButton(QStringLiteral("Открыть лог..."), bar);
+    open->setObjectName(QStringLiteral("FOpenLogButton"));
+    connect(open, &QPushButton::clicked, this, &TTrendsPage::OpenLogClick);
+    row->addWidget(open);
+    auto* save = new QPushButton(QStringLiteral("Сохранить изображение..."), bar);
+    save->setObjectName(QStringLiteral("FSaveImageButton"));
+    connect(save, &QPushButton::clicked, this, &TTrendsPage::SaveImageClick);
+    row->addWidget(save);
+    layout()->addWidget(bar);
+}
+
+TTrendsPage::TChart& TTrendsPage::AddChart(const QString& AName, const QString& AUnit,
+                                           int AStretch) {
+    TChart chart;
+    chart.Chart = new QChart;
+    chart.Chart->setObjectName(AName);
+    chart.Chart->legend()->setAlignment(Qt::AlignTop);
+    chart.Chart->setMargins(QMargins(0, 0, 0, 0));
+    chart.Chart->setBackgroundRoundness(0);
+    chart.Time = new QDateTimeAxis(chart.Chart);
+    chart.Time->setTickCount(9);
+    chart.Time->setLabelsVisible(false);
+    chart.Chart->addAxis(chart.Time, Qt::AlignBottom);
+    chart.Values = new QValueAxis(chart.Chart);
+    chart.Values->setTitleText(AUnit);
+    chart.Values->setLabelFormat(QStringLiteral("%.0f"));
+    chart.Chart->addAxis(chart.Values, Qt::AlignLeft);
+    chart.View = new QChartView(chart.Chart, FChartsArea);
+    chart.View->setObjectName(AName + QStringLiteral("View"));
+    chart.View->setRenderHint(QPainter::Antialiasing);
+    chart.View->viewport()->installEventFilter(this);
+    chart.Marker = new QGraphicsLineItem(chart.Chart);
+    chart.Marker->setPen(QPen(QColor(0x30, 0x30, 0x30), 1, Qt::DashLine));
+    chart.Marker->setZValue(10);
+    chart.Marker->hide();
+    static_cast<QVBoxLayout*>(FChartsArea->layout())->addWidget(chart.View, AStretch);
+    FCharts.push_back(chart);
+    // Once the chart's own layout has settled for its new size.
+    connect(FCharts.back().Chart, &QChart::geometryChanged, this, &TTrendsPage::ScheduleAlign,
+            Qt::QueuedConnection);
+    return FCharts.back();
+}
+
+void TTrendsPage::AddLine(TChart& AChart, TTrendChannel AChannel, const QString& AName,
+                          QColor AColor, QValueAxis* AAxis) {
+    auto* line = new QLineSeries(AChart.Chart);
+    line->setName(AName);
+    line->setPen(QPen(AColor, 2));
+    AChart.Chart->addSeries(line);
+    line->attachAxis(AChart.Time);
+    line->attachAxis(AAxis);
+    FLines[static_cast<std::size_t>(AChannel)] = line;
+}
+
+void TTrendsPage::CreateCharts() {
+    FChartsArea = new QWidget(this);
+    FChartsArea->setObjectName(QStringLiteral("FChartsArea"));
+    auto* stack = new QVBoxLayout(FChartsArea);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    layout()->addWidget(FChartsArea);
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(FChartsArea, 1);
+    // The vector holds every chart before a reference to one is kept.
+    FCharts.reserve(4);
+
+    using enum TTrendChannel;
+    TChart& temperatures = AddChart(QStringLiteral("TemperatureChart"), QStringLiteral("°C"), 3);
+    // The flame runs hundreds of degrees above the coolant: it gets a scale of its own.
+    temperatures.Right = new QValueAxis(temperatures.Chart);
+    temperatures.Right->setTitleText(QStringLiteral("пламя, °C"));
+    temperatures.Right->setLabelFormat(QStringLiteral("%.0f"));
+    temperatures.Chart->addAxis(temperatures.Right, Qt::AlignRight);
+    AddLine(temperatures, LiquidTemperature, QStringLiteral("Жидкость"), QColor(0x1E, 0x88, 0xE5),
+            temperatures.Values);
+    AddLine(temperatures, OverheatTemperature, QStringLiteral("Перегрев"), QColor(0xE5, 0x39, 0x35),
+            temperatures.Values);
+    AddLine(temperatures, PlateTemperature, QStringLiteral("Плата"), QColor(0x43, 0xA0, 0x47),
+            temperatures.Values);
+    AddLine(temperatures, FlameTemperature, QStringLiteral("Пламя (правая шкала)"),
+            QColor(0xFB, 0x8C, 0x00), temperatures.Right);
+
+    TChart& voltage = AddChart(QStringLiteral("VoltageChart"), QStringLiteral("В"), 2);
+    voltage.Values->setLabelFormat(QStringLiteral("%.1f"));
+    AddLine(voltage, Voltage, QStringLiteral("Напряжение"), QColor(0x8E, 0x24, 0xAA),
+            voltage.Values);
+
+    TChart& fans = AddChart(QStringLiteral("FanChart"), QStringLiteral("об/с"), 2);
+    AddLine(fans, FanSetPoint, QStringLiteral("Обороты: задано"), QColor(0x75, 0x75, 0x75),
+            fans.Values);
+    AddLine(fans, FanSpeed, QStringLiteral("Обороты: измерено"), QColor(0x00, 0x89, 0x7B),
+            fans.Values);
+    for (QLineSeries* line : {FLines[static_cast<std::size_t>(FanSetPoint)]})
+        line->setPen(QPen(line->pen().color(), 2, Qt::DashLine));
+
+    CreateBand();
+}
+
+void TTrendsPage::CreateBand() {
+    TChart& band = AddChart(QStringLiteral("StageBand"), QString(), 0);
+    band.View->setFixedHeight(BandHeight);
+    band.Time->setLabelsVisible(true);
+    band.Values->setRange(0, 1);
+    band.Values->setLineVisible(false);
+    band.Values->setGridLineVisible(false);
+    band.Values->setVisible(false);
+    for (std::int32_t stage = 0; stage <= OtherStage; ++stage) {
+        auto* edge = new QLineSeries(band.Chart);
+        auto* area = new QAreaSeries(edge);
+        area->setName(StageName(stage));
+        area->setColor(StageColor(stage));
+        // No border: a stage with no run would draw its empty outline as a line at the edge.
+        area->setPen(Qt::NoPen);
+        band.Chart->addSeries(area);
+        area->attachAxis(band.Time);
+        area->attachAxis(band.Values);
+        FStageEdges.push_back(edge);
+        FStageAreas.push_back(area);
+    }
+    const auto marks = [&band](const QString& AName, QColor AColor,
+                               QScatterSeries::MarkerShape AShape) {
+        auto* series = new QScatterSeries(band.Chart);
+        series->setName(AName);
+        series->setMarkerShape(AShape);
+        series->setMarkerSize(11);
+        series->setColor(AColor);
+        series->setBorderColor(Qt::white);
+        band.Chart->addSeries(series);
+        series->attachAxis(band.Time);
+        series->attachAxis(band.Values);
+        return series;
+    };
+    FFaultSeries = marks(QStringLiteral("Неисправность"), QColor(0xD3, 0x2F, 0x2F),
+                         QScatterSeries::MarkerShapeTriangle);
+    FClearSeries = marks(QStringLiteral("Сброс неисправности"), QColor(0x2E, 0x7D, 0x32),
+                         QScatterSeries::MarkerShapeCircle);
+}
+
+void TTrendsPage::ScheduleAlign() {
+    if (FAlignPending)
+        return;
+    FAlignPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FAlignPending = false;
+        AlignPlotAreas();
+    });
+}
+
+// Every chart gets the same margins, so that one moment stands at the same x on all of them.
+void TTrendsPage::AlignPlotAreas() {
+    for (TChart& chart : FCharts) {
+        const QSizeF size = chart.Chart->size();
+        const qreal bottom = chart.Time->labelsVisible() ? BandBottom : PlotBottom;
+        const QRectF area(PlotLeft, PlotTop, size.width() - PlotLeft - PlotRight,
+                          size.height() - PlotTop - bottom);
+        if (area.width() > 0 && area.height() > 0 && chart.Chart->plotArea() != area)
+            chart.Chart->setPlotArea(area);
+    }
+    PlaceMarkers();
+}
+
+QColor TTrendsPage::StageColor(std::int32_t AStage) {
+    return QColor::fromRgba(StageLooks[StageSlot(AStage)].Color);
+}
+
+QString TTrendsPage::StageName(std::int32_t AStage) {
+    return QString::fromUtf8(StageLooks[StageSlot(AStage)].Name);
+}
+
+void TTrendsPage::AddSample(qint64 ATime, const TDeviceLogRecord& ARecord) {
+    FSession.Append(ATime, ARecord);
+    if (!FReplaying)
+        ScheduleRedraw();
+}
+
+// Drawing waits for the event loop, so that a burst of samples draws once, and for the page to
+// be on screen: a hidden page draws when it is shown.
+void TTrendsPage::ScheduleRedraw() {
+    if (FRedrawPending || !isVisible())
+        return;
+    FRedrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FRedrawPending = false;
+        Redraw();
+    });
+}
+
+void TTrendsPage::showEvent(QShowEvent* AEvent) {
+    QWidget::showEvent(AEvent);
+    Redraw();
+}
+
+void TTrendsPage::ShowReplay(const std::vector<TDeviceLogRecord>& ARecords, qint64 AStart,
+                             const QString& ACaption) {
+    FReplay = TTrendSeries(static_cast<qsizetype>(ARecords.size()));
+    for (std::size_t row = 0; row < ARecords.size(); ++row)
+        FReplay.Append(AStart + static_cast<qint64>(row + 1) * Second, ARecords[row]);
+    FReplaying = true;
+    FReplayLabel->setText(QStringLiteral("📂 ") + ACaption);
+    FReplayLabel->setToolTip(ACaption);
+    FMarkedTime.reset();
+    FWindow = TWindow::All;
+    FFollowing = true;
+    UpdateButtons();
+    Redraw();
+}
+
+void TTrendsPage::EndReplay() {
+    if (!FReplaying)
+        return;
+    FReplaying = false;
+    FReplay = TTrendSeries(1);
+    FReplayLabel->clear();
+    FMarkedTime.reset();
+    FWindow = TWindow::TenMinutes;
+    FFollowing = true;
+    UpdateButtons();
+    Redraw();
+}
+
+qint64 TTrendsPage::ReplayStart(const QString& AFileName) {
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}) \\["));
+    const QRegularExpressionMatch match = stamp.match(FileNameOf(AFileName));
+    if (match.hasMatch()) {
+        const QDateTime named =
+            QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+        if (named.isValid())
+            return named.toMSecsSinceEpoch();
+    }
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+void TTrendsPage::SetWindow(TWindow AWindow) {
+    FWindow = AWindow;
+    FFollowing = true;
+    UpdateButtons();
+    Redraw();
+}
+
+void TTrendsPage::SetFollowing(bool AFollowing) {
+    FFollowing = AFollowing;
+    UpdateButtons();
+    Redraw();
+}
+
+void TTrendsPage::ZoomAt(qint64 ATime, double AFactor) {
+    const qint64 span = FViewTo - FViewFrom;
+    const auto wanted = static_cast<qint64>(std::llround(static_cast<double>(span) * AFactor));
+    const qint64 narrowed = std::clamp(wanted, ShortestView, LongestView);
+    const double scale = span > 0 ? static_cast<double>(narrowed) / static_cast<double>(span) : 1;
+    FViewFrom = ATime - static_cast<qint64>(std::llround((ATime - FViewFrom) * scale));
+    FViewTo = FViewFrom + narrowed;
+    FFollowing = false;
+    UpdateButtons();
+    Redraw();
+}
+
+void TTrendsPage::Pan(qint64 ADelta) {
+    FViewFrom += ADelta;
+    FViewTo += ADelta;
+    FFollowing = false;
+    UpdateButtons();
+    Redraw();
+}
+
+void TTrendsPage::UpdateViewRange() {
+    if (!FFollowing)
+        return;
+    const TTrendSeries& shown = Shown();
+    const qint64 newest = shown.IsEmpty() ? QDateTime::currentMSecsSinceEpoch() : shown.LastTime();
+    switch (FWindow) {
+    case TWindow::Minute:
+        FViewFrom = newest - Minute;
+        break;
+    case TWindow::TenMinutes:
+        FViewFrom = newest - 10 * Minute;
+        break;
+    case TWindow::Hour:
+        FViewFrom = newest - Hour;
+        break;
+    case TWindow::All:
+        FViewFrom = shown.IsEmpty() ? newest - 10 * Minute : shown.FirstTime();
+        break;
+    }
+    FViewTo = std::max(newest, FViewFrom + ShortestView);
+}
+
+void TTrendsPage::UpdateButtons() {
+    const int checked = static_cast<int>(FWindow);
+    for (int i = 0; i < FWindowButtons.size(); ++i)
+        FWindowButtons[i]->setChecked(FFollowing && i == checked);
+    FFollowButton->setText(FFollowing ? QStringLiteral("⏸ Пауза")
+                                      : QStringLiteral("▶ Следить"));
+    FEndReplayButton->setVisible(FReplaying);
+    FReplayLabel->setVisible(FReplaying);
+}
+
+QList<QPointF> TTrendsPage::LinePoints(TTrendChannel AChannel) const {
+    return FLines[static_cast<std::size_t>(AChannel)]->points();
+}
+
+void TTrendsPage::Redraw() {
+    AlignPlotAreas();
+    UpdateViewRange();
+    const TTrendSeries& shown = Shown();
+    const int columns = std::max(100, static_cast<int>(FCharts.front().Chart->plotArea().width()));
+    for (std::size_t channel = 0; channel < TrendChannelCount; ++channel)
+        FLines[channel]->replace(
+            shown.Points(static_cast<TTrendChannel>(channel), FViewFrom, FViewTo, columns));
+
+    using enum TTrendChannel;
+    FitValueAxis(FCharts[0].Values, {LiquidTemperature, OverheatTemperature, PlateTemperature}, 10);
+    FitValueAxis(FCharts[0].Right, {FlameTemperature}, 50);
+    FitValueAxis(FCharts[1].Values, {Voltage}, 2);
+    FitValueAxis(FCharts[2].Values, {FanSetPoint, FanSpeed}, 10);
+
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(FViewFrom);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(FViewTo);
+    const QString format = TimeFormat(FViewTo - FViewFrom);
+    const int ticks = TimeTickCount(FViewTo - FViewFrom);
+    for (TChart& chart : FCharts) {
+        chart.Time->setTickCount(ticks);
+        chart.Time->setFormat(format);
+        chart.Time->setRange(from, to);
+    }
+    DrawBand(columns);
+    PlaceMarkers();
+}
+
+// A scale around what is drawn, a little wider than the lines and never narrower than
+// AMinimumSpan, so a steady value does not fill the chart with noise.
+void TTrendsPage::FitValueAxis(QValueAxis* AAxis, std::initializer_list<TTrendChannel> AChannels,
+                               double AMinimumSpan) {
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    for (const TTrendChannel channel : AChannels)
+        for (const QPointF& point : FLines[static_cast<std::size_t>(channel)]->points()) {
+            if (point.x() < FViewFrom || point.x() > FViewTo)
+                continue;
+            low = std::min(low, point.y());
+            high = std::max(high, point.y());
+        }
+    if (low > high) {
+        low = 0;
+        high = AMinimumSpan;
+    }
+    const double middle = (low + high) / 2;
+    const double span = std::max(AMinimumSpan, (high - low) * 1.1);
+    AAxis->setRange(middle - span / 2, middle + span / 2);
+    AAxis->applyNiceNumbers();
+}
+
+void TTrendsPage::DrawBand(int AColumns) {
+    const TTrendSeries& shown = Shown();
+    FBandRuns = shown.StageRuns(FViewFrom, FViewTo, AColumns);
+    std::vector<QList<QPointF>> edges(FStageEdges.size());
+    for (const TStageRun& run : FBandRuns) {
+        QList<QPointF>& edge = edges[StageSlot(run.Stage)];
+        const auto from = static_cast<qreal>(run.From);
+        const auto to = static_cast<qreal>(run.To);
+        edge << QPointF(from, 0) << QPointF(from, 1) << QPointF(to, 1) << QPointF(to, 0);
+    }
+    for (std::size_t slot = 0; slot < FStageEdges.size(); ++slot)
+        FStageEdges[slot]->replace(edges[slot]);
+
+    FFaultMarkList = shown.FaultMarks(FViewFrom, FViewTo, AColumns);
+    QList<QPointF> faults;
+    QList<QPointF> clears;
+    for (const TFaultMark& mark : FFaultMarkList)
+        (mark.Code != 0 ? faults : clears) << QPointF(static_cast<qreal>(mark.Time), 0.5);
+    FFaultSeries->replace(faults);
+    FClearSeries->replace(clears);
+
+    // The codes beside their marks; as many labels as marks, made and dropped as needed.
+    QChart* band = FCharts.back().Chart;
+    // The codes beside the marks of a fault; a cleared fault's mark needs none.
+    std::vector<TFaultMark> faultsOnly;
+    std::copy_if(FFaultMarkList.begin(), FFaultMarkList.end(), std::back_inserter(faultsOnly),
+                 [](const TFaultMark& AMark) { return AMark.Code != 0; });
+    while (FFaultLabels.size() < static_cast<qsizetype>(faultsOnly.size())) {
+        auto* label = new QGraphicsSimpleTextItem(band);
+        label->setZValue(11);
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        FFaultLabels.append(label);
+    }
+    while (FFaultLabels.size() > static_cast<qsizetype>(faultsOnly.size()))
+        delete FFaultLabels.takeLast();
+    for (qsizetype i = 0; i < FFaultLabels.size(); ++i) {
+        const TFaultMark& mark = faultsOnly[static_cast<std::size_t>(i)];
+        FFaultLabels[i]->setText(QString::number(mark.Code));
+        FFaultLabels[i]->setData(0, mark.Time);
+    }
+}
+
+// The value marker and the fault codes sit on the plot area, which moves with the chart's size.
+void TTrendsPage::PlaceMarkers() {
+    if (FCharts.size() < 4 || FViewTo <= FViewFrom)
+        return;
+    const auto xOf = [this](const QRectF& AArea, qint64 ATime) {
+        return AArea.left() + AArea.width() * static_cast<double>(ATime - FViewFrom) /
+                                  static_cast<double>(FViewTo - FViewFrom);
+    };
+    for (TChart& chart : FCharts) {
+        const QRectF area = chart.Chart->plotArea();
+        const bool inView = FMarkedTime && *FMarkedTime >= FViewFrom && *FMarkedTime <= FViewTo;
+        chart.Marker->setVisible(inView);
+        if (inView) {
+            const qreal x = xOf(area, *FMarkedTime);
+            chart.Marker->setLine(x, area.top(), x, area.bottom());
+        }
+    }
+    const QRectF band = FCharts.back().Chart->plotArea();
+    for (QGraphicsSimpleTextItem* label : FFaultLabels)
+        label->setPos(xOf(band, label->data(0).toLongLong()) + 7, band.top() + 2);
+}
+
+qint64 TTrendsPage::TimeAt(qreal AX) const {
+    const QRectF area = FCharts.front().Chart->plotArea();
+    if (area.width() <= 0)
+        return FViewFrom;
+    const double part = std::clamp((AX - area.left()) / area.width(), 0.0, 1.0);
+    return FViewFrom + static_cast<qint64>(std::llround(part * (FViewTo - FViewFrom)));
+}
+
+void TTrendsPage::ShowValuesAt(qint64 ATime) {
+    const TTrendSeries& shown = Shown();
+    const qsizetype index = shown.NearestIndex(ATime);
+    if (index < 0)
+        return;
+    const TTrendSample sample = shown.Sample(index);
+    FMarkedTime = sample.Time;
+    using enum TTrendChannel;
+    FValuesLabel->setText(
+        QStringLiteral("%1 — %2 (стадия %3) · жидкость %4 °C · перегрев %5 °C · пламя %6 °C · "
+                       "плата %7 °C · %8 В · обороты %9 из %10 об/с · неисправность %11")
+            .arg(QDateTime::fromMSecsSinceEpoch(sample.Time).toString(QStringLiteral("HH:mm:ss")),
+                 sample.OperatingState, QString::number(sample.Stage),
+                 Number(sample.Value(LiquidTemperature)), Number(sample.Value(OverheatTemperature)),
+                 Number(sample.Value(FlameTemperature)), Number(sample.Value(PlateTemperature)),
+                 Number(sample.Value(Voltage), 1), Number(sample.Value(FanSpeed)))
+            .arg(Number(sample.Value(FanSetPoint)), QString::number(sample.ErrorCode)));
+    FValuesLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px;").arg(ColorName(0xFF00008B)));
+    PlaceMarkers();
+}
+
+QString TTrendsPage::ValuesText() const {
+    return FValuesLabel->text();
+}
+
+bool TTrendsPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    const auto found = std::find_if(FCharts.begin(), FCharts.end(), [AWatched](const TChart& A) {
+        return A.View->viewport() == AWatched;
+    });
+    if (found == FCharts.end())
+        return QWidget::eventFilter(AWatched, AEvent);
+    const auto chartX = [&found](QPointF APosition) {
+        return found->Chart->mapFromScene(found->View->mapToScene(APosition.toPoint())).x();
+    };
+    switch (AEvent->type()) {
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(AEvent);
+        const double notches = wheel->angleDelta().y() / 120.0;
+        if (notches != 0)
+            ZoomAt(TimeAt(chartX(wheel->position())), std::pow(ZoomPerNotch, notches));
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(AEvent);
+        if (press->button() != Qt::LeftButton)
+            break;
+        FDragStart = press->position();
+        FDragFrom = FViewFrom;
+        FDragTo = FViewTo;
+        FDragMoved = false;
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(AEvent);
+        if (!FDragStart)
+            break;
+        const qreal dx = move->position().x() - FDragStart->x();
+        FDragMoved = FDragMoved || std::abs(dx) > ClickSlack;
+        if (!FDragMoved)
+            return true;
+        const qreal width = found->Chart->plotArea().width();
+        const auto delta = static_cast<qint64>(std::llround(
+            -dx / std::max<qreal>(1, width) * static_cast<double>(FDragTo - FDragFrom)));
+        FViewFrom = FDragFrom;
+        FViewTo = FDragTo;
+        Pan(delta);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* release = static_cast<QMouseEvent*>(AEvent);
+        if (!FDragStart || release->button() != Qt::LeftButton)
+            break;
+        if (!FDragMoved)
+            ShowValuesAt(TimeAt(chartX(release->position())));
+        FDragStart.reset();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TTrendsPage::OpenLogClick() {
+    std::optional<QString> chosen;
+    if (OpenLogHook()) {
+        chosen = OpenLogHook()(this);
+    } else {
+        const QString file =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Открыть лог"), QString(),
+                                         QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
+        if (!file.isEmpty())
+            chosen = file;
+    }
+    if (chosen && OnOpenLog)
+        OnOpenLog(*chosen);
+}
+
+void TTrendsPage::SaveImageClick() {
+    std::optional<QString> chosen;
+    if (SaveImageHook()) {
+        chosen = SaveImageHook()(this);
+    } else {
+        const QString file = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Сохранить изображение графиков"), QStringLiteral("графики.png"),
+            QStringLiteral("Изображения PNG (*.png)"));
+        if (!file.isEmpty())
+            chosen = file;
+    }
+    if (!chosen)
+        return;
+    QString file = *chosen;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".png");
+    if (SaveImage(file))
+        Report(QStringLiteral("Изображение графиков сохранено: ") + file, TStatusColors::Success);
+    else
+        Report(QStringLiteral("Не удалось сохранить изображение: ") + file, TStatusColors::Error);
+}
+
+bool TTrendsPage::SaveImage(const QString& AFile) {
+    Redraw();
+    return FChartsArea->grab().save(AFile, "PNG");
+}
+
+void TTrendsPage::Report(const QString& AText, TAlphaColor AColor) const {
+    if (IMainForm* form = MainForm())
+        form->UpdateProgramStatus(AText, AColor);
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "AlphaColors.h"
+#include "LogReader.h"
+#include "TrendSeries.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QAreaSeries;
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QGraphicsLineItem;
+class QGraphicsSimpleTextItem;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QScatterSeries;
+class QValueAxis;
+
+// The charts page: the session's temperatures, voltage and fan speeds stacked over one time
+// axis, with a band coloured by the operating stage and the fault code marked where it changes.
+// It follows the newest samples over a chosen window, zooms with the wheel, pans by dragging,
+// tells the values at a clicked moment, shows a saved log in place of the session and saves the
+// charts as a picture. Widgets and chart items are owned by their Qt parents; the page owns the
+// session's samples and those of a shown log.
+class TTrendsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // Asks for a file to open or to save to, over AParent; none when cancelled. An empty hook is
+    // the real file dialog; tests answer through the hooks. Each setter returns what it replaces.
+    using TChooseFileHook = std::function<std::optional<QString>(QWidget* AParent)>;
+    static TChooseFileHook SetOpenLogHook(TChooseFileHook AHook);
+    static TChooseFileHook SetSaveImageHook(TChooseFileHook AHook);
+
+    // How much time the view spans while it follows the newest samples.
+    enum class TWindow { Minute, TenMinutes, Hour, All };
+
+    explicit TTrendsPage(QWidget* AParent = nullptr);
+    ~TTrendsPage() override;
+
+    // One sample of the session at ATime (ms since the epoch). The charts redraw on their own
+    // while the page is on screen and shows the session.
+    void AddSample(qint64 ATime, const TDeviceLogRecord& ARecord);
+
+    // Shows the rows of a saved log instead of the session, one a second from AStart, the whole
+    // log in view; the session goes on collecting out of sight.
+    void ShowReplay(const std::vector<TDeviceLogRecord>& ARecords, qint64 AStart,
+                    const QString& ACaption);
+    void EndReplay();
+    bool IsReplaying() const { return FReplaying; }
+    // When a log's rows began: the moment in a name the program gave the log, else midnight of
+    // the first day of 2000, so that the axis reads as time from the start.
+    static qint64 ReplayStart(const QString& AFileName);
+
+    void SetWindow(TWindow AWindow);
+    TWindow Window() const { return FWindow; }
+    bool IsFollowing() const { return FFollowing; }
+    void SetFollowing(bool AFollowing);
+    // The stretch of time the charts show.
+    qint64 ViewFrom() const { return FViewFrom; }
+    qint64 ViewTo() const { return FViewTo; }
+    // Narrows (AFactor < 1) or widens the view about ATime, which stays where it is; stops
+    // following.
+    void ZoomAt(qint64 ATime, double AFactor);
+    // Moves the view by ADelta ms; stops following.
+    void Pan(qint64 ADelta);
+    // The time under AX pixels of a chart's own coordinates.
+    qint64 TimeAt(qreal AX) const;
+    // Marks the sample nearest to ATime on every chart and tells its values below them.
+    void ShowValuesAt(qint64 ATime);
+    QString ValuesText() const;
+
+    const TTrendSeries& Session() const { return FSession; }
+    // The samples on the charts: the session's or the shown log's.
+    const TTrendSeries& Shown() const { return FReplaying ? FReplay : FSession; }
+    // The points each chart line holds, as last drawn.
+    QList<QPointF> LinePoints(TTrendChannel AChannel) const;
+    // The stages of the band as last drawn, in time order.
+    const std::vector<TStageRun>& BandRuns() const { return FBandRuns; }
+    const std::vector<TFaultMark>& FaultMarks() const { return FFaultMarkList; }
+    // The colour of a stage on the band.
+    static QColor StageColor(std::int32_t AStage);
+    static QString StageName(std::int32_t AStage);
+
+    // Draws the charts for the view now.
+    void Redraw();
+    // Writes the charts to AFile as PNG; true when written.
+    bool SaveImage(const QString& AFile);
+
+    // Raised with the file the engineer picked through "Открыть лог...".
+    std::function<void(const QString& AFile)> OnOpenLog;
+    // Raised when the engineer leaves the shown log; without a handler the page leaves it itself.
+    std::function<void()> OnEndReplay;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    // One of the stacked charts with its axes.
+    struct TChart {
+        QChartView* View{nullptr};
+        QChart* Chart{nullptr};
+        QDateTimeAxis* Time{nullptr};
+        QValueAxis* Values{nullptr};
+        QValueAxis* Right{nullptr};
+        QGraphicsLineItem* Marker{nullptr};
+    };
+
+    void CreateButtonBar();
+    void CreateCharts();
+    TChart& AddChart(const QString& AName, const QString& AUnit, int AStretch);
+    void AddLine(TChart& AChart, TTrendChannel AChannel, const QString& AName, QColor AColor,
+                 QValueAxis* AAxis);
+    void CreateBand();
+    void ScheduleAlign();
+    void AlignPlotAreas();
+    void ScheduleRedraw();
+    void UpdateViewRange();
+    void FitValueAxis(QValueAxis* AAxis, std::initializer_list<TTrendChannel> AChannels,
+                      double AMinimumSpan);
+    void DrawBand(int AColumns);
+    void PlaceMarkers();
+    void UpdateButtons();
+    void OpenLogClick();
+    void SaveImageClick();
+    void Report(const QString& AText, TAlphaColor AColor) const;
+
+    TTrendSeries FSession;
+    TTrendSeries FReplay{1};
+    bool FReplaying{false};
+    TWindow FWindow{TWindow::TenMinutes};
+    bool FFollowing{true};
+    qint64 FViewFrom{0};
+    qint64 FViewTo{0};
+    bool FRedrawPending{false};
+    bool FAlignPending{false};
+    std::optional<qint64> FMarkedTime;
+
+    std::vector<TChart> FCharts;
+    std::array<QLineSeries*, TrendChannelCount> FLines{};
+    std::vector<QLineSeries*> FStageEdges;
+    std::vector<QAreaSeries*> FStageAreas;
+    QScatterSeries* FFaultSeries{nullptr};
+    QScatterSeries* FClearSeries{nullptr};
+    QList<QGraphicsSimpleTextItem*> FFaultLabels;
+    std::vector<TStageRun> FBandRuns;
+    std::vector<TFaultMark> FFaultMarkList;
+
+    QWidget* FChartsArea{nullptr};
+    QList<QAbstractButton*> FWindowButtons;
+    QPushButton* FFollowButton{nullptr};
+    QPushButton* FEndReplayButton{nullptr};
+    QLabel* FReplayLabel{nullptr};
+    QLabel* FValuesLabel{nullptr};
+
+    // A drag in progress: where it began and the view it began with.
+    std::optional<QPointF> FDragStart;
+    qint64 FDragFrom{0};
+    qint64 FDragTo{0};
+    bool FDragMoved{false};
+};

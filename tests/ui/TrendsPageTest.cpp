@@ -1,0 +1,227 @@
+#include "TrendsPage.h"
+#include "JournalTestSupport.h"
+
+#include <QChartView>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 Start = 1'700'000'000'000;
+constexpr qint64 Second = 1000;
+constexpr qint64 Minute = 60 * Second;
+
+TDeviceLogRecord Record(int ALiquid, int AStage = 3, int AError = 0) {
+    TDeviceLogRecord record;
+    record.OperatingState = QStringLiteral("Работа на мощности 100%");
+    record.LiquidTemperature = ALiquid;
+    record.OverheatTemperature = ALiquid + 2;
+    record.FlameTemperature = 650;
+    record.PlateTemperature = 35;
+    record.Voltage = 24.1;
+    record.FanSpeedSetPoint = 90;
+    record.FanSpeed = 88;
+    record.Stage = AStage;
+    record.ErrorCode = AError;
+    return record;
+}
+
+// The page on screen (offscreen) at a fixed size, with a fake window to report to.
+class TrendsPage : public testing::Test {
+protected:
+    void SetUp() override {
+        page.resize(1400, 900);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+    // ASeconds samples a second apart from Start, the coolant climbing one degree a minute.
+    void Feed(qint64 ASeconds, qint64 AFrom = 0) {
+        for (qint64 s = AFrom; s < AFrom + ASeconds; ++s)
+            page.AddSample(Start + s * Second, Record(static_cast<int>(20 + s / 60)));
+        page.Redraw();
+    }
+    template <typename T> T* Find(const QString& AName) const { return page.findChild<T*>(AName); }
+    QChartView* TemperatureView() const {
+        return Find<QChartView>(QStringLiteral("TemperatureChartView"));
+    }
+    // A point on the temperature chart's plot area at APart of its width.
+    QPoint PlotPoint(double APart) const {
+        const QChartView* view = TemperatureView();
+        const QRectF area = view->chart()->plotArea();
+        const QPointF scene = view->chart()->mapToScene(
+            QPointF(area.left() + area.width() * APart, area.center().y()));
+        return view->mapFromScene(scene);
+    }
+    qint64 Span() const { return page.ViewTo() - page.ViewFrom(); }
+
+    TFakeMainForm form;
+    TTrendsPage page;
+};
+
+} // namespace
+
+// The values of a packet, as the journal adds its row, land on the charts as the heater reports
+// them: degrees, volts with their decimal, revolutions a second.
+TEST_F(JournalPage, EveryJournalRowIsASampleOnItsChart) {
+    Connect();
+    TTrendsPage trends;
+    qint64 time = Start;
+    page.OnJournalRow = [&](const TDeviceLogRecord& ARecord) {
+        trends.AddSample(time += Second, ARecord);
+    };
+    TParams& p = Params();
+    p.LiquidTemperature = -5, p.OverheatTemperature = 97, p.FlameTemperature = 512;
+    p.PlateTemperature = 31, p.Voltage = 24.06, p.FanSpeedSetPoint = 45, p.FanSpeed = 44;
+    p.Stage = 2, p.Mode = 1, p.ErrorCode = 13;
+    Packet();
+    Packet();
+    trends.Redraw();
+
+    struct Case {
+        TTrendChannel Channel;
+        double Value;
+    };
+    using enum TTrendChannel;
+    const Case cases[] = {{LiquidTemperature, -5}, {OverheatTemperature, 97},
+                          {FlameTemperature, 512}, {PlateTemperature, 31},
+                          {Voltage, 24.06},        {FanSetPoint, 45},
+                          {FanSpeed, 44}};
+    for (const Case& c : cases) {
+        const QList<QPointF> points = trends.LinePoints(c.Channel);
+        ASSERT_EQ(points.size(), 2) << static_cast<int>(c.Channel);
+        EXPECT_NEAR(points.last().y(), c.Value, 1e-5) << static_cast<int>(c.Channel);
+        EXPECT_EQ(points.last().x(), Start + 2 * Second);
+    }
+    ASSERT_EQ(trends.Session().Size(), 2);
+    EXPECT_EQ(trends.Session().Sample(1).OperatingState, "Розжиг №1");
+    EXPECT_EQ(trends.FaultMarks(), std::vector<TFaultMark>({{Start + Second, 13}}));
+}
+
+TEST_F(TrendsPage, BandChangesColourWhereTheStageChanges) {
+    const int stages[] = {0, 0, 1, 2, 2, 3, 3, 4, 0};
+    for (int s = 0; s < 9; ++s)
+        page.AddSample(Start + s * Second, Record(20, stages[s]));
+    page.Redraw();
+    std::vector<std::int32_t> shown;
+    qint64 end = page.BandRuns().front().From;
+    for (const TStageRun& run : page.BandRuns()) {
+        EXPECT_EQ(run.From, end) << "the runs meet";
+        end = run.To;
+        shown.push_back(run.Stage);
+    }
+    EXPECT_EQ(shown, std::vector<std::int32_t>({0, 1, 2, 3, 4, 0}));
+    QSet<QRgb> colours;
+    for (const std::int32_t stage : {0, 1, 2, 3, 4, 5, 77})
+        colours.insert(TTrendsPage::StageColor(stage).rgba());
+    EXPECT_EQ(colours.size(), 7) << "every stage has a colour of its own";
+}
+
+TEST_F(TrendsPage, FollowsTheNewestOverTheChosenWindow) {
+    Feed(2 * 60 * 60);
+    const qint64 newest = page.Session().LastTime();
+    struct Case {
+        const char* Button;
+        qint64 From;
+    };
+    const Case cases[] = {{"FWindowButton10 мин", newest - 10 * Minute},
+                          {"FWindowButton1 мин", newest - Minute},
+                          {"FWindowButton1 ч", newest - 60 * Minute},
+                          {"FWindowButtonВсё", Start}};
+    const int columns = static_cast<int>(TemperatureView()->chart()->plotArea().width());
+    for (const Case& c : cases) {
+        Find<QPushButton>(QString::fromUtf8(c.Button))->click();
+        EXPECT_EQ(page.ViewFrom(), c.From) << c.Button;
+        EXPECT_EQ(page.ViewTo(), newest) << c.Button;
+        EXPECT_LE(page.LinePoints(TTrendChannel::LiquidTemperature).size(), 2 * columns + 2)
+            << c.Button;
+    }
+    page.AddSample(newest + Second, Record(99));
+    QTRY_COMPARE(page.ViewTo(), newest + Second);
+    EXPECT_EQ(page.LinePoints(TTrendChannel::LiquidTemperature).last().y(), 99);
+}
+
+TEST_F(TrendsPage, WheelZoomsAndDragPansAndBothStopFollowing) {
+    Feed(30 * 60);
+    const qint64 span = Span();
+    const qint64 middle = page.TimeAt(TemperatureView()->chart()->plotArea().center().x());
+    QWheelEvent wheel(PlotPoint(0.5), TemperatureView()->mapToGlobal(PlotPoint(0.5)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(TemperatureView()->viewport(), &wheel);
+    EXPECT_NEAR(static_cast<double>(Span()), span * 0.8, 2);
+    EXPECT_NEAR(
+        static_cast<double>(page.TimeAt(TemperatureView()->chart()->plotArea().center().x())),
+        static_cast<double>(middle), Second)
+        << "the time under the cursor stays";
+    EXPECT_FALSE(page.IsFollowing());
+    EXPECT_EQ(Find<QPushButton>("FFollowButton")->text(), "▶ Следить");
+
+    const qint64 from = page.ViewFrom();
+    QTest::mousePress(TemperatureView()->viewport(), Qt::LeftButton, {}, PlotPoint(0.6));
+    QTest::mouseMove(TemperatureView()->viewport(), PlotPoint(0.4));
+    QTest::mouseRelease(TemperatureView()->viewport(), Qt::LeftButton, {}, PlotPoint(0.4));
+    EXPECT_NEAR(static_cast<double>(page.ViewFrom() - from), Span() * 0.2, Span() / 100.0)
+        << "dragging to the left shows later times";
+
+    const qint64 heldTo = page.ViewTo();
+    Feed(60, 30 * 60);
+    EXPECT_EQ(page.ViewTo(), heldTo) << "new samples leave a paused view alone";
+    Find<QPushButton>("FFollowButton")->click();
+    EXPECT_TRUE(page.IsFollowing());
+    EXPECT_EQ(page.ViewTo(), page.Session().LastTime());
+}
+
+TEST_F(TrendsPage, ClickTellsTheValuesAtThatMoment) {
+    Feed(10 * 60);
+    page.AddSample(Start + 10 * 60 * Second, Record(71, 4, 13));
+    Find<QPushButton>("FWindowButtonВсё")->click();
+    QTest::mouseClick(TemperatureView()->viewport(), Qt::LeftButton, {}, PlotPoint(1.0));
+    EXPECT_EQ(page.ValuesText(),
+              QDateTime::fromMSecsSinceEpoch(Start + 600 * Second).toString("HH:mm:ss") +
+                  " — Работа на мощности 100% (стадия 4) · жидкость 71 °C · перегрев 73 °C · "
+                  "пламя 650 °C · плата 35 °C · " +
+                  TDeviceLogRecord::VoltageText(24.1) +
+                  " В · обороты 88 из 90 об/с · неисправность 13");
+    EXPECT_TRUE(page.IsFollowing()) << "a click is no drag";
+}
+
+TEST_F(TrendsPage, SavesTheChartsAsAPicture) {
+    Feed(60);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        QString Chosen;
+        QString Written;
+        TStatusReport Report;
+    };
+    const Case cases[] = {
+        {folder.filePath("графики"),
+         folder.filePath("графики.png"),
+         {"Изображение графиков сохранено: " + folder.filePath("графики.png"), 0xFF008000}},
+        {folder.filePath("нет/папки.png"),
+         QString(),
+         {"Не удалось сохранить изображение: " + folder.filePath("нет/папки.png"), 0xFFFF0000}},
+    };
+    for (const Case& c : cases) {
+        const TScopedHook<TTrendsPage::TChooseFileHook> answer(
+            &TTrendsPage::SetSaveImageHook, [&](QWidget*) { return std::optional(c.Chosen); });
+        Find<QPushButton>("FSaveImageButton")->click();
+        ASSERT_FALSE(form.Reports.empty());
+        EXPECT_EQ(form.Reports.back(), c.Report);
+        if (!c.Written.isEmpty()) {
+            const QImage image(c.Written);
+            EXPECT_FALSE(image.isNull());
+            EXPECT_GE(image.width(), 1000);
+        }
+    }
+}
+
+TEST(TrendsPageReplay, StartsAtTheMomentTheProgramNamedTheLog) {
+    EXPECT_EQ(TTrendsPage::ReplayStart("/logs/2024-03-05 14-07-09 [12_345].txt"),
+              QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toMSecsSinceEpoch());
+    EXPECT_EQ(TTrendsPage::ReplayStart("стенд 3.txt"),
+              QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch());
+}
