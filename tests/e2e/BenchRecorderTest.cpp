@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "LogReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,17 @@ TEST_F(BenchRecorder, RecordsThreeHeatersIntoAFileEachThroughRatesPullsAndFaults
                                                 "Version:  :22.3.5.7. Date: 14.11.2026",
                                                 QString("SerialNumber: 115.%1").arg(id), ""}));
         EXPECT_TRUE(lines[7].startsWith("Режим работы;Стадия;Режим;"));
+        // The log reads back as the trends page opens it, every value equal.
+        const TDeviceLog log = TLogReader::ReadFile(Out.filePath(name));
+        EXPECT_FALSE(log.Error) << log.Error->Text().toStdString();
+        EXPECT_EQ(log.Common("SerialNumber"), QString("115.%1").arg(id));
+        ASSERT_EQ(static_cast<qsizetype>(log.Records.size()), lines.size() - 8);
+        for (std::size_t row = 0; row < log.Records.size(); ++row) {
+            QStringList values;
+            for (const QVariant& value : log.Records[row].LogValues())
+                values << value.toString();
+            EXPECT_EQ(values.join(u';'), lines[8 + static_cast<qsizetype>(row)]);
+        }
         int lastTime = -1;
         for (const QString& row : lines.mid(8)) {
             const QStringList values = row.split(u';');
