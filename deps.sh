@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need; only what is missing.
+# With --fuzz it also installs the compiler the fuzz targets need (CI and fuzzing only).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,14 @@ packages=(
   fonts-noto-color-emoji fonts-dejavu-core fonts-jetbrains-mono
   xvfb xauth
 )
+# libFuzzer comes with clang; Debian's default clang 14 cannot compile this code base.
+fuzz_packages=(clang-19 libclang-rt-19-dev)
+
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,31 @@
+// The Protocol 5 receive side, fed in pieces with the echo of any of its requests mixed in:
+// besides not failing, while the last request stays the same the pieces must decode like the
+// whole stream, since a frame announces its length and is checked by its CRC.
+#include "FuzzStream.h"
+#include "Protocol5.h"
+#include "Requests.h"
+#include "SameParams.h"
+
+namespace {
+
+TParams Decode(const std::vector<TChunk>& AChunks, std::size_t AFirstRequest) {
+    TProtocol5 codec;
+    Feed(AChunks, Protocol5Requests(), AFirstRequest,
+         [&codec](const TBytes& AChunk) { codec.TryPackageHandle(AChunk); });
+    return codec.Params();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
+    TFuzzInput input(AData, ASize);
+    const std::size_t request = input.Pick(Protocol5Requests().size());
+    const TChunkPlan plan(input);
+    const TBytes stream = input.Rest();
+
+    const TParams pieces = Decode(plan.Cut(stream), request);
+    if (!plan.ChangesRequest())
+        Check(SameParams(pieces, Decode({{stream}}, request)),
+              "pieces decode like the whole stream");
+    return 0;
+}
