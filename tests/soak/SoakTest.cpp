@@ -15,6 +15,20 @@
 
 namespace {
 
+// The address sanitizer keeps freed memory in quarantine, so the resident size says nothing about
+// growth there; its leak checker watches memory instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
+#else
+constexpr bool AddressSanitized = false;
+#endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+
 // How long the heater runs, in its seconds (one packet each), and how often its port is pulled.
 int Setting(const char* AName, int ADefault) {
     bool ok = false;
@@ -185,8 +199,10 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
         recording += heaterRecords;
         const double growth =
             static_cast<double>(memoryAtEnd - memoryAfterHour - recording / 1024) / memoryAfterHour;
-        EXPECT_LT(growth, 0.05) << memoryAfterHour << " kB after an hour, " << memoryAtEnd
-                                << " kB at the end, recording " << recording / 1024 << " kB";
+        if (!AddressSanitized) {
+            EXPECT_LT(growth, 0.05) << memoryAfterHour << " kB after an hour, " << memoryAtEnd
+                                    << " kB at the end, recording " << recording / 1024 << " kB";
+        }
         std::printf("soak: %d heater seconds, %zu packets sent, %d refreshes, %d pulls, "
                     "memory %ld kB after an hour, %ld kB at the end (recordings %lld kB), "
                     "descriptors %d before, %d after\n",
