@@ -11,9 +11,10 @@ namespace {
 QByteArray Rewrite(const TDeviceLog& ALog) {
     QByteArray bytes("\xEF\xBB\xBF");
     const auto line = [&](const QString& AText) { bytes += AText.toUtf8() + "\r\n"; };
+    // As the log writes a comment typed over several lines: "// " before the first line only.
     if (!ALog.Comment.isEmpty())
-        for (const QString& part : ALog.Comment.split(u'\n'))
-            line(QStringLiteral("// ") + part);
+        for (const QString& part : (QStringLiteral("// ") + ALog.Comment).split(u'\n'))
+            line(part);
     line(ALog.Title);
     line(QString());
     for (const auto& [name, value] : ALog.CommonLines)
@@ -36,12 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
         Check(!log.Error->Text().isEmpty(), "a fault says what it is");
         return 0;
     }
-    // A title, a common line or a comment that holds a line break of its own cannot be written
-    // back as one line; such a log is read, not rewritten.
+    // A title or a common line that holds a line break of its own cannot be written back as one
+    // line; such a log is read, not rewritten.
     const auto oneLine = [](const QString& AText) {
         return !AText.contains(u'\r') && !AText.contains(u'\n');
     };
-    if (!oneLine(log.Title) || log.Comment.contains(u'\r'))
+    // Nor a comment with an empty line in it: the empty line that ends the title would stand
+    // inside the comment, and the head of such a log cannot be told apart.
+    if (!oneLine(log.Title) || log.Comment.contains(u'\r') ||
+        log.Comment.split(u'\n').contains(QString()))
         return 0;
     for (const auto& [name, value] : log.CommonLines)
         if (!oneLine(name) || !oneLine(value))
