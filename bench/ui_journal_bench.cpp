@@ -91,27 +91,31 @@ BENCHMARK(BM_FullRemeasure)->Arg(10)->Arg(100)->Arg(1000);
 // One refreshed packet on the main page with a full journal in its view: tiles, the row and the
 // widths. The exchanger stands on a port that does not exist and its timers are stopped.
 void BM_PagePacketOnFullJournal(benchmark::State& AState) {
-    TMainPage page(nullptr, QString(), 0);
-    page.Repository = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-    for (QTimer* timer : {&page.Repository->getDataTimer, &page.Repository->timeoutTimer,
-                          &page.Repository->tmrReconnecting})
+    TSession session;
+    TSessionRecording recording(session);
+    TMainPage page(nullptr, session, recording, nullptr);
+    auto exchanger = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
+    for (QTimer* timer :
+         {&exchanger->getDataTimer, &exchanger->timeoutTimer, &exchanger->tmrReconnecting})
         timer->stop();
-    page.Repository->FCountPacks = TDataExchanger::KeepAlive;
-    TParams& params = page.Repository->Protocol3->ParamsRef();
+    exchanger->FCountPacks = TDataExchanger::KeepAlive;
+    session.Adopt(std::move(exchanger));
+    TDataExchanger& link = *session.Exchanger();
+    TParams& params = link.Protocol3->ParamsRef();
     params.Version = {22, 1, 1, 9, 7, 14, 11, 26};
-    page.UpdateProductInfo();
+    session.UpdateProductInfo(link);
     page.resize(1280, 720);
     page.show();
     for (int i = 0; i < 1000; ++i) {
         params.WorkOperationTime = i;
-        page.UpdateCardValues();
+        session.UpdateCardValues(link);
     }
     QApplication::processEvents();
     int time = 1000;
     for (auto _ : AState) {
         params.WorkOperationTime = ++time;
         params.LiquidTemperature = time % 130 - 40;
-        page.UpdateCardValues();
+        session.UpdateCardValues(link);
     }
     if (page.Journal().rowCount() != TJournalModel::DefaultMaxRows)
         AState.SkipWithError("the journal is not full");

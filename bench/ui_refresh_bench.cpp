@@ -24,28 +24,30 @@ public:
 // The window as the page sees it: asks for the tiles, has nowhere to report.
 class TTilesForm : public IMainForm {
 public:
-    TTilesForm() { SetMainForm(this); }
-    ~TTilesForm() override { SetMainForm(nullptr); }
     void UpdateProgramStatus(const QString&, TAlphaColor) override {}
     QLabel* ProgramStatusLabel() const override { return nullptr; }
     QWidget* SidebarBackground() const override { return nullptr; }
     std::optional<TDisplayMode> DisplayMode() const override { return TDisplayMode::dmTiles; }
 };
 
-// The page with its 25 tiles on screen (offscreen) and an exchanger whose codec the benchmark
-// fills, so a refresh reads exactly the parameters set here.
+// The page with its 25 tiles on screen (offscreen) over a session whose exchanger's codec the
+// benchmark fills, so a refresh reads exactly the parameters set here.
 struct TPageFixture {
     TPageFixture() {
         page.resize(1600, 900);
         page.show();
-        page.Repository =
-            std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-        page.Repository->FCountPacks = 6;
+        auto exchanger = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
+        // Stopped, so that no reconnection runs inside the timed loops.
+        for (QTimer* timer :
+             {&exchanger->getDataTimer, &exchanger->timeoutTimer, &exchanger->tmrReconnecting})
+            timer->stop();
+        exchanger->FCountPacks = TDataExchanger::KeepAlive;
+        session.Adopt(std::move(exchanger));
         TParams& params = Params();
         params.Version = {22, 1, 5, 9, 255, 14, 11, 26};
         params.AssemblyDevice = 115;
         params.IdDevice = 1234567;
-        page.UpdateProductInfo();
+        session.UpdateProductInfo(*session.Exchanger());
         for (TStatusCard* card : page.Cards())
             card->installEventFilter(&paints);
         // Painting starts once the platform has exposed the window.
@@ -53,7 +55,9 @@ struct TPageFixture {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         QApplication::processEvents();
     }
-    TParams& Params() { return page.Repository->Protocol3->ParamsRef(); }
+    TParams& Params() { return session.Exchanger()->Protocol3->ParamsRef(); }
+    // The refresh of the packet the codec holds, as the session makes it.
+    void Refresh() { session.UpdateCardValues(*session.Exchanger()); }
     // A packet of a running heater; ASecond moves every value that changes once a second.
     void Packet(int ASecond) {
         TParams& params = Params();
@@ -76,7 +80,9 @@ struct TPageFixture {
     }
 
     TTilesForm form;
-    TMainPage page{nullptr, QString(), 0};
+    TSession session;
+    TSessionRecording recording{session};
+    TMainPage page{nullptr, session, recording, &form};
     TPaintCounter paints;
 };
 
@@ -95,7 +101,7 @@ void BM_RefreshChangingValues(benchmark::State& AState) {
     int second = 0;
     for (auto _ : AState) {
         fixture.Packet(++second);
-        fixture.page.UpdateCardValues();
+        fixture.Refresh();
     }
     AState.SetItemsProcessed(AState.iterations());
 }
@@ -104,11 +110,11 @@ void BM_RefreshChangingValues(benchmark::State& AState) {
 void BM_RefreshUnchangedValues(benchmark::State& AState) {
     TPageFixture& fixture = Fixture();
     fixture.Packet(7);
-    fixture.page.UpdateCardValues();
+    fixture.Refresh();
     QApplication::processEvents();
     fixture.paints.Paints = 0;
     for (auto _ : AState) {
-        fixture.page.UpdateCardValues();
+        fixture.Refresh();
         QApplication::processEvents();
     }
     AState.SetItemsProcessed(AState.iterations());
@@ -123,7 +129,7 @@ void BM_RefreshAndRepaint(benchmark::State& AState) {
     fixture.paints.Paints = 0;
     for (auto _ : AState) {
         fixture.Packet(++second);
-        fixture.page.UpdateCardValues();
+        fixture.Refresh();
         QApplication::processEvents();
     }
     AState.SetItemsProcessed(AState.iterations());

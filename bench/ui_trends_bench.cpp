@@ -114,7 +114,7 @@ BENCHMARK(BM_AppendToFullDayStore);
 // it asks for waits for the event loop and is measured below.
 void BM_AppendToDayOnThePage(benchmark::State& AState) {
     TTrendsPage& page = Fixture().Page();
-    qint64 time = page.Session().LastTime();
+    qint64 time = page.Samples().LastTime();
     int second = 0;
     for (auto _ : AState)
         page.AddSample(time += Second, Record(++second % DaySeconds));

@@ -1,14 +1,11 @@
 // Ovrix Monitor: the diagnostics window for fuel-fired heaters.
 #include "HeaterSimulator.h"
 #include "Main.h"
-#include "MainPage.h"
-#include "SimpleSidebar.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -84,14 +81,14 @@ TOptions ParseOptions(const QApplication& AApp) {
     return options;
 }
 
-void ShowPage(TFormMain& AWindow, const QString& APage) {
-    const std::int32_t tag = APage == QLatin1String("main")     ? 0
-                             : APage == QLatin1String("trends") ? 2
-                             : APage == QLatin1String("about")  ? 4
-                                                                : 1;
-    for (TSidebarItem* item : AWindow.Sidebar()->Items())
-        if (item->Tag() == tag)
-            AWindow.Sidebar()->SetSelectedItem(item);
+TPage PageNamed(const QString& APage) {
+    if (APage == QLatin1String("main"))
+        return TPage::Main;
+    if (APage == QLatin1String("trends"))
+        return TPage::Trends;
+    if (APage == QLatin1String("about"))
+        return TPage::About;
+    return TPage::Settings;
 }
 
 // Saves a grab of the window to AFile and ends the program: 0 when written, 1 otherwise.
@@ -132,8 +129,7 @@ int main(int argc, char* argv[]) {
         window.ConnectionSettings()->SetCOMPort(options.Ports.first());
     if (heater) {
         window.ConnectionSettings()->SetCOMPort(heater->PortPath());
-        window.ConnectionSettings()->SetDisplayMode(TDisplayMode::dmTiles);
-        window.MainPage()->UpdateDisplayMode();
+        window.SetDisplayMode(TDisplayMode::dmTiles);
     }
     // Without a window manager to maximize it, the window takes the screen itself.
     if (const QScreen* screen = window.screen())
@@ -143,14 +139,13 @@ int main(int argc, char* argv[]) {
     if (!options.Log.isEmpty() && !window.OpenLog(options.Log))
         QTextStream(stderr) << window.ProgramStatusLabel()->text() << Qt::endl;
     if (!options.Page.isEmpty())
-        ShowPage(window, options.Page);
+        window.ShowPage(PageNamed(options.Page));
     if (options.Connect)
-        if (auto* button =
-                window.ConnectionSettings()->findChild<QPushButton*>("FbtnOpenClosePort"))
-            button->click();
+        window.Connect();
     // Only the virtual heater is started from the command line: a real one waits for a person.
-    if (options.DemoStart && heater && window.MainPage()->Repository)
-        window.MainPage()->Repository->Start();
+    if (options.DemoStart && heater)
+        if (TDataExchanger* link = window.Session().Exchanger())
+            link->Start();
 
     if (!options.Screenshot.isEmpty()) {
         const int delayMs = static_cast<int>(options.AfterSeconds * 1000);

@@ -126,7 +126,7 @@ void TDataExchanger::CreateAdapter() {
     device->SetOnResponseReceived([this](const TBytes& ARawData) { ResponseReceived(ARawData); });
     device->SetOnAdapterError([this](const QString& AErrorText) { AdapterError(AErrorText); });
     device->Connect();
-    FConnected = device->Connected();
+    SetConnected(device->Connected());
     if (FConnected)
         ReportSuccess(QStringLiteral("Изделие %1 подключено").arg(Fport));
     else
@@ -136,6 +136,20 @@ void TDataExchanger::CreateAdapter() {
 void TDataExchanger::FreeAdapter() {
     device.reset();
     FConnected = false;
+}
+
+// A search for the rate frees and makes the adapter at every step; the host hears only what
+// the step ends in, from CreateAdapter.
+void TDataExchanger::SetConnected(bool AConnected) {
+    const bool changed = AConnected != FReportedConnected;
+    FConnected = AConnected;
+    FReportedConnected = AConnected;
+    if (AConnected)
+        FLastError.clear();
+    if (!changed)
+        return;
+    if (IExchangerHost* host = ActiveHost())
+        host->ConnectionChanged(*this, AConnected, FLastError);
 }
 
 void TDataExchanger::RenewCodec() {
@@ -178,8 +192,9 @@ void TDataExchanger::ReportInfo(const QString& AText) {
 }
 
 void TDataExchanger::AdapterError(const QString& AErrorText) {
-    FConnected = device && device->Connected();
+    FLastError = AErrorText;
     ReportError(AErrorText);
+    SetConnected(device && device->Connected());
     if (!tmrReconnecting.isActive())
         tmrReconnecting.start();
 }
@@ -190,7 +205,7 @@ void TDataExchanger::ReconnectTimerTick() {
     ReportInfo(QStringLiteral("Переподключение к устройству..."));
     device->Disconnect();
     device->Connect();
-    FConnected = device->Connected();
+    SetConnected(device->Connected());
     if (!FConnected)
         return;
     ReportSuccess(QStringLiteral("Переподключение выполнено успешно"));

@@ -22,6 +22,13 @@ public:
     virtual void UpdateProductInfo(TDataExchanger& AExchanger) = 0;
     // The device's operating-time counter advanced: refresh the live values.
     virtual void UpdateCardValues(TDataExchanger& AExchanger) = 0;
+    // The port opened or failed; AReason is the system's words for a failure, empty otherwise.
+    virtual void ConnectionChanged(TDataExchanger& AExchanger, bool AConnected,
+                                   const QString& AReason) {
+        Q_UNUSED(AExchanger);
+        Q_UNUSED(AConnected);
+        Q_UNUSED(AReason);
+    }
 };
 
 // Drives one connection to one device: the request cycle from an open port to a steady stream
@@ -51,6 +58,11 @@ public:
     void RemoveLock();
 
     bool connected() const { return FConnected; }
+    // The adapter's last error as the system put it ("…: No such file or directory"); empty
+    // until one happens.
+    QString LastError() const { return FLastError; }
+    // Has AHost hear this exchanger's reports instead of the program-wide host.
+    void SetOwnHost(IExchangerHost* AHost) { FOwnHost = AHost; }
     bool IsRateSearching() const { return FIsRateSearching; }
     std::int32_t MinRate() const { return FMinRate; }
     std::int32_t MaxRate() const { return FMaxRate; }
@@ -118,6 +130,8 @@ private:
     void GetDataTimerTick();
 
     void Arm(QTimer& ATimer, int AIntervalMs, bool ARunning);
+    // Records the adapter's state and tells the host when it changed.
+    void SetConnected(bool AConnected);
     void RenewCodec();
     void MakeCodec();
     bool VersionKnown() const;
@@ -132,7 +146,10 @@ private:
     std::int32_t FMaxRate = 0;
     QString Fport;
     bool FConnected = false;
+    // What the host last heard of the connection.
+    bool FReportedConnected = false;
     std::int32_t OldWorkOperationTime = 0;
+    QString FLastError;
     QString FLastStatusMessage;
     TAlphaColor FLastStatusColor = 0;
     IExchangerHost* FOwnHost = nullptr;

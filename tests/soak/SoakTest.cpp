@@ -3,6 +3,7 @@
 #include "MainPage.h"
 #include "RecoveryFile.h"
 #include "TestGuards.h"
+#include "TrendsPage.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -52,26 +53,25 @@ int OpenDescriptors() {
                                 .size());
 }
 
-// The window's refreshes pass through here on their way to it, so every packet that reaches the
-// page is counted by its operating time.
-class TCountingHost : public IExchangerHost {
+// Every packet the session hands to the pages is counted by its operating time.
+class TPacketCounter {
 public:
     // Room for every operating time of the run from the start, so counting takes no memory.
-    TCountingHost(TFormMain& AWindow, int ASeconds)
-        : FWindow(AWindow), FReceived(static_cast<std::size_t>(ASeconds) + 1000, 0) {}
-    void UpdateProgramStatus(const QString& AText, TAlphaColor AColor) override {
-        FWindow.UpdateProgramStatus(AText, AColor);
+    TPacketCounter(TSession& ASession, int ASeconds)
+        : FReceived(static_cast<std::size_t>(ASeconds) + 1000, 0) {
+        FConnection = QObject::connect(
+            &ASession, &TSession::PacketRefreshed,
+            [this](const TDeviceLogRecord& ARecord) { Count(ARecord.WorkOperationTime); });
     }
-    void UpdateProductInfo(TDataExchanger& AExchanger) override {
-        FWindow.UpdateProductInfo(AExchanger);
-    }
-    void UpdateCardValues(TDataExchanger& AExchanger) override {
-        const int time = AExchanger.Protocol3->Params().WorkOperationTime;
-        if (time >= 0 && static_cast<std::size_t>(time) < FReceived.size() && !FReceived[time]) {
-            FReceived[time] = 1;
-            ++Count;
+    ~TPacketCounter() { QObject::disconnect(FConnection); }
+    TPacketCounter(const TPacketCounter&) = delete;
+    TPacketCounter& operator=(const TPacketCounter&) = delete;
+
+    void Count(int ATime) {
+        if (ATime >= 0 && static_cast<std::size_t>(ATime) < FReceived.size() && !FReceived[ATime]) {
+            FReceived[ATime] = 1;
+            ++Counted;
         }
-        FWindow.UpdateCardValues(AExchanger);
     }
     bool Received(int ATime) const {
         return ATime >= 0 && static_cast<std::size_t>(ATime) < FReceived.size() && FReceived[ATime];
@@ -84,10 +84,10 @@ public:
                 return static_cast<int>(time);
         return -1;
     }
-    int Count = 0;
+    int Counted = 0;
 
 private:
-    TFormMain& FWindow;
+    QMetaObject::Connection FConnection;
     std::vector<char> FReceived;
 };
 
@@ -117,10 +117,10 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
     {
         TFormMain window;
         window.show();
-        TCountingHost host(window, heater.Heater->Model().WorkOperationTime() + seconds);
-        const TScopedHook<IExchangerHost*> installed(&TDataExchanger::SetHost, &host);
-        window.findChild<QPushButton*>("FbtnOpenClosePort")->click();
-        ASSERT_TRUE(window.MainPage()->Repository && window.MainPage()->Repository->connected());
+        TPacketCounter counter(window.Session(),
+                               heater.Heater->Model().WorkOperationTime() + seconds);
+        window.Connect();
+        ASSERT_TRUE(window.Session().Connected());
         const auto* journal = window.MainPage()->findChild<QTableView*>("FTableGrid")->model();
 
         // The operating time at every pull, and when packets came again afterwards.
@@ -128,6 +128,9 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
         const auto heaterTime = [&] { return heater.Heater->Model().WorkOperationTime(); };
         const int start = heaterTime();
         long memoryAfterHour = -1;
+        // The charts keep a day of samples: a store that grows to its bound over the run.
+        const auto Charts = [&]() -> const TTrendSeries& { return window.TrendsPage()->Samples(); };
+        std::size_t chartsAfterHour = 0;
         int descriptorsBefore = -1;
         int maxRows = 0;
         for (int pull = 0; pull <= pulls; ++pull) {
@@ -139,8 +142,10 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
                 QTimer::singleShot(20, &loop, &QEventLoop::quit);
                 loop.exec();
                 maxRows = std::max(maxRows, journal->rowCount());
-                if (memoryAfterHour < 0 && heaterTime() - start >= hour)
+                if (memoryAfterHour < 0 && heaterTime() - start >= hour) {
                     memoryAfterHour = ResidentKilobytes();
+                    chartsAfterHour = Charts().MemoryBytes();
+                }
             }
             if (pull == pulls)
                 break;
@@ -149,10 +154,7 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
             pulledAt.push_back(heaterTime());
             heater.Heater->DropPort(20);
             ASSERT_TRUE(WaitFor(
-                [&] {
-                    return window.MainPage()->Repository->connected() &&
-                           host.Received(heaterTime() - 1);
-                },
+                [&] { return window.Session().Connected() && counter.Received(heaterTime() - 1); },
                 10000))
                 << "no packets after pull " << pull;
         }
@@ -164,10 +166,10 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
         // Every packet reached the page but those sent around a pull, before the link was back.
         int missed = 0;
         for (const TSentPacket& packet : heater.Heater->SentPackets()) {
-            if (host.Received(packet.WorkOperationTime) || packet.WorkOperationTime >= inFlight)
+            if (counter.Received(packet.WorkOperationTime) || packet.WorkOperationTime >= inFlight)
                 continue;
             const auto around = std::find_if(pulledAt.begin(), pulledAt.end(), [&](int AAt) {
-                const int back = host.NextReceived(AAt);
+                const int back = counter.NextReceived(AAt);
                 return packet.WorkOperationTime >= AAt - 1 &&
                        (back < 0 || packet.WorkOperationTime < back);
             });
@@ -178,7 +180,7 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
                 ADD_FAILURE() << "packet " << packet.WorkOperationTime << " never shown; the next "
                               << "pull at " << (next == pulledAt.end() ? -1 : *next)
                               << ", the packet after it shown at "
-                              << host.NextReceived(packet.WorkOperationTime);
+                              << counter.NextReceived(packet.WorkOperationTime);
             }
         }
         EXPECT_EQ(missed, 0) << "of " << heater.Heater->SentPackets().size() << " packets";
@@ -186,17 +188,19 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
         EXPECT_EQ(journal->rowCount(), 1000);
         EXPECT_EQ(descriptorsAfter, descriptorsBefore);
 
-        // The recording in memory grows by its rows, and the virtual heater keeps every request
-        // and packet it saw (at most twice their size, as vectors grow); everything else must
-        // stay put.
+        // The recording in memory grows by its rows, the charts' store fills up to its day, and
+        // the virtual heater keeps every request and packet it saw (at most twice their size, as
+        // vectors grow); everything else must stay put.
         qint64 recording = 0;
-        if (const TLogging* log = window.MainPage()->Log())
+        if (const TLogging* log = window.Recording().Log())
             for (const QString& line : *log->MemoryLog())
                 recording += line.size() * 2 + 64;
         const qint64 heaterRecords =
             2 * static_cast<qint64>(heater.Heater->SentPackets().size() * sizeof(TSentPacket) +
                                     heater.Heater->Requests().size() * (sizeof(TBytes) + 32));
         recording += heaterRecords;
+        const auto charts = static_cast<qint64>(Charts().MemoryBytes() - chartsAfterHour);
+        recording += charts;
         const double growth =
             static_cast<double>(memoryAtEnd - memoryAfterHour - recording / 1024) / memoryAfterHour;
         if (!AddressSanitized) {
@@ -204,11 +208,13 @@ TEST(Soak, ADayOfRecordingWithPulledPortsCostsNothing) {
                                     << " kB at the end, recording " << recording / 1024 << " kB";
         }
         std::printf("soak: %d heater seconds, %zu packets sent, %d refreshes, %d pulls, "
-                    "memory %ld kB after an hour, %ld kB at the end (recordings %lld kB), "
+                    "memory %ld kB after an hour, %ld kB at the end (recordings and bounded "
+                    "stores %lld kB, of which charts %lld kB), "
                     "descriptors %d before, %d after\n",
-                    seconds, heater.Heater->SentPackets().size(), host.Count,
+                    seconds, heater.Heater->SentPackets().size(), counter.Counted,
                     static_cast<int>(pulledAt.size()), memoryAfterHour, memoryAtEnd,
-                    static_cast<long long>(recording / 1024), descriptorsBefore, descriptorsAfter);
+                    static_cast<long long>(recording / 1024), static_cast<long long>(charts / 1024),
+                    descriptorsBefore, descriptorsAfter);
     }
     TConnectionSettings::SetPortSourceForTests(previousPorts);
     TDataExchanger::SetTimeScale(1);

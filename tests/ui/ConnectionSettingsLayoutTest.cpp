@@ -103,17 +103,19 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(FFolder.Entered());
         FPreviousPorts = TConnectionSettings::SetPortSourceForTests([this] { return FPorts; });
-        FPreviousForm = SetMainForm(&FForm);
     }
 
     void TearDown() override {
         FPanel.reset();
-        SetMainForm(FPreviousForm);
         TConnectionSettings::SetPortSourceForTests(FPreviousPorts);
     }
 
+    TConnectionSettingsLayout& MakePanel(IMainForm* AForm) {
+        FPanel = std::make_unique<TConnectionSettingsLayout>(nullptr, AForm);
+        return *FPanel;
+    }
     TConnectionSettingsLayout& MakePanel() {
-        FPanel = std::make_unique<TConnectionSettingsLayout>();
+        FPanel = std::make_unique<TConnectionSettingsLayout>(nullptr, &FForm);
         return *FPanel;
     }
 
@@ -166,7 +168,6 @@ protected:
 
 private:
     TConnectionSettings::TPortSource FPreviousPorts;
-    IMainForm* FPreviousForm{nullptr};
 };
 
 TEST_F(ConnectionSettingsPanel, StartUpChoosesThePortAndTheRateFromTheFileAndThePorts) {
@@ -264,8 +265,7 @@ TEST_F(ConnectionSettingsPanel, AFileThatCannotBeReadLeavesThePanelOnItsOwnChoic
 }
 
 TEST_F(ConnectionSettingsPanel, WithoutAMainWindowNothingIsReported) {
-    SetMainForm(nullptr);
-    TConnectionSettingsLayout& panel = MakePanel();
+    TConnectionSettingsLayout& panel = MakePanel(nullptr);
     RefreshButton()->click();
     OpenCloseButton()->click();
     DisplaySwitch()->click();
@@ -430,15 +430,12 @@ TEST_F(ConnectionSettingsPanel, TheOpenCloseButtonAsksTheOwnerOrSaysWhyItCannot)
         std::vector<std::pair<QString, std::int32_t>> openRequests;
         int closeRequests = 0;
         if (c.Handled) {
-            panel.OnRequestOpenPort = [&](TConnectionSettingsLayout* ASender, const QString& APort,
-                                          std::int32_t ABaudRate) {
-                EXPECT_EQ(ASender, &panel);
-                openRequests.emplace_back(APort, ABaudRate);
-            };
-            panel.OnRequestClosePort = [&](TConnectionSettingsLayout* ASender) {
-                EXPECT_EQ(ASender, &panel);
-                ++closeRequests;
-            };
+            QObject::connect(&panel, &TConnectionSettingsLayout::OpenPortRequested, &panel,
+                             [&](const QString& APort, std::int32_t ABaudRate) {
+                                 openRequests.emplace_back(APort, ABaudRate);
+                             });
+            QObject::connect(&panel, &TConnectionSettingsLayout::ClosePortRequested, &panel,
+                             [&] { ++closeRequests; });
         }
         TakeReports();
 
@@ -457,10 +454,8 @@ TEST_F(ConnectionSettingsPanel, TheOpenCloseButtonAsksTheOwnerOrSaysWhyItCannot)
 TEST_F(ConnectionSettingsPanel, ThePortStateSetsTheButtonAndTheListsAndIsAnnouncedOnChange) {
     TConnectionSettingsLayout& panel = StartedPanel();
     std::vector<bool> announced;
-    panel.OnPortStateChanged = [&](TConnectionSettingsLayout* ASender, bool AIsOpen) {
-        EXPECT_EQ(ASender, &panel);
-        announced.push_back(AIsOpen);
-    };
+    QObject::connect(&panel, &TConnectionSettingsLayout::PortStateChanged, &panel,
+                     [&](bool AIsOpen) { announced.push_back(AIsOpen); });
     struct TStep {
         bool Open;
         std::vector<bool> Announced;
@@ -557,10 +552,8 @@ TEST_F(ConnectionSettingsPanel, TheRateReadsAs9600WithNothingSelectedButIsSavedA
 TEST_F(ConnectionSettingsPanel, EveryChangeOfTheModelIsAnnouncedAndNothingElse) {
     TConnectionSettingsLayout& panel = StartedPanel();
     int announced = 0;
-    panel.OnSettingsChanged = [&](TConnectionSettingsLayout* ASender) {
-        EXPECT_EQ(ASender, &panel);
-        ++announced;
-    };
+    QObject::connect(&panel, &TConnectionSettingsLayout::SettingsChanged, &panel,
+                     [&] { ++announced; });
     panel.SaveSettings();
     EXPECT_EQ(announced, 0);
     RateList()->setCurrentIndex(RateList()->findText("4800"));
@@ -586,10 +579,8 @@ TEST_F(ConnectionSettingsPanel, GivenSettingsAreCopiedAndShown) {
 TEST_F(ConnectionSettingsPanel, TheSwitchChangesTheDisplayModeAndSaysSo) {
     TConnectionSettingsLayout& panel = StartedPanel();
     std::vector<TDisplayMode> announced;
-    panel.OnDisplayModeChanged = [&](TConnectionSettingsLayout* ASender, TDisplayMode AMode) {
-        EXPECT_EQ(ASender, &panel);
-        announced.push_back(AMode);
-    };
+    QObject::connect(&panel, &TConnectionSettingsLayout::DisplayModeChanged, &panel,
+                     [&](TDisplayMode AMode) { announced.push_back(AMode); });
     EXPECT_EQ(panel.DisplayMode(), TDisplayMode::dmJournal);
     EXPECT_FALSE(DisplaySwitch()->isChecked());
     ExpectModeLabels(TDisplayMode::dmJournal);
@@ -618,7 +609,8 @@ TEST_F(ConnectionSettingsPanel, TheSwitchChangesTheDisplayModeAndSaysSo) {
 TEST_F(ConnectionSettingsPanel, TheDisplayModePropertyMovesTheSwitchQuietly) {
     TConnectionSettingsLayout& panel = StartedPanel();
     int announced = 0;
-    panel.OnDisplayModeChanged = [&](TConnectionSettingsLayout*, TDisplayMode) { ++announced; };
+    QObject::connect(&panel, &TConnectionSettingsLayout::DisplayModeChanged, &panel,
+                     [&] { ++announced; });
 
     panel.SetDisplayMode(TDisplayMode::dmTiles);
     EXPECT_EQ(panel.DisplayMode(), TDisplayMode::dmTiles);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "DataExchanger.h"
 #include "MainForm.h"
-#include "MainPage.h"
-#include "TestGuards.h"
 
 #include <QDir>
 #include <QLabel>
@@ -44,8 +41,8 @@ inline std::ostream& operator<<(std::ostream& AStream, const TStatusReport& ARep
                    << std::dec;
 }
 
-// Stands in for the main window while it is alive: records the reports, offers a sidebar with
-// room at its bottom, a status label and the display mode the test sets.
+// Stands in for the main window of the pages it is given to: records the reports, offers a
+// sidebar with room at its bottom, a status label and the display mode the test sets.
 class TFakeMainForm : public IMainForm {
 public:
     explicit TFakeMainForm(std::optional<TDisplayMode> AMode = TDisplayMode::dmTiles)
@@ -54,9 +51,7 @@ public:
         auto* column = new QVBoxLayout(&Sidebar);
         column->setContentsMargins(0, 0, 0, 0);
         column->addStretch(1);
-        FPrevious = SetMainForm(this);
     }
-    ~TFakeMainForm() override { SetMainForm(FPrevious); }
 
     void UpdateProgramStatus(const QString& AText, TAlphaColor AColor) override {
         Reports.push_back({AText, AColor});
@@ -69,26 +64,4 @@ public:
     std::vector<TStatusReport> Reports;
     mutable QWidget Sidebar;
     mutable QLabel StatusLabel;
-
-private:
-    IMainForm* FPrevious;
-};
-
-// Stands in for the window as the exchanger's host: reports go to the fake form, refreshes to the
-// page, as the window forwards them.
-class TPageHost : public IExchangerHost {
-public:
-    TPageHost(TFakeMainForm& AForm, TMainPage& APage)
-        : FForm(AForm), FPage(APage), FInstalled(&TDataExchanger::SetHost, this) {}
-
-    void UpdateProgramStatus(const QString& AText, TAlphaColor AColor) override {
-        FForm.UpdateProgramStatus(AText, AColor);
-    }
-    void UpdateProductInfo(TDataExchanger&) override { FPage.UpdateProductInfo(); }
-    void UpdateCardValues(TDataExchanger&) override { FPage.UpdateCardValues(); }
-
-private:
-    TFakeMainForm& FForm;
-    TMainPage& FPage;
-    const TScopedHook<IExchangerHost*> FInstalled;
 };

@@ -161,7 +161,7 @@ TEST(LogJournalModel, ShowsALogAsTheLiveJournalShowedItsRows) {
     for (const TDeviceLogRecord& record : records) {
         QStringList row(headers.size(), "---");
         for (int column = 0; column < static_cast<int>(TJournalColumn::Count); ++column)
-            row[column] = TJournalModel::CellText(record, static_cast<TJournalColumn>(column));
+            row[column] = JournalCellText(record, static_cast<TJournalColumn>(column));
         live.AppendRow(row);
     }
     TLogJournalModel replay;

@@ -118,30 +118,41 @@ inline QByteArray LogFileBytes(const QStringList& ALines) {
     return bytes;
 }
 
-// A main page in the journal view whose exchanger stands still on a port that does not exist,
-// so that the test alone decides what the codec holds and when a packet arrives.
+// Gives ASession an exchanger that stands still on a port that does not exist, its request
+// cycle at AStep, so that the test alone decides what the codec holds and when a packet arrives.
+inline void ConnectStandingStill(TSession& ASession,
+                                 std::int32_t AStep = TDataExchanger::StartStream) {
+    auto exchanger = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
+    for (QTimer* timer :
+         {&exchanger->getDataTimer, &exchanger->timeoutTimer, &exchanger->tmrReconnecting})
+        timer->stop();
+    exchanger->FCountPacks = AStep;
+    ASession.Adopt(std::move(exchanger));
+}
+
+// The refreshes of one accepted packet, as the exchanger makes them.
+inline void RefreshPacket(TSession& ASession) {
+    ASession.UpdateProductInfo(*ASession.Exchanger());
+    ASession.UpdateCardValues(*ASession.Exchanger());
+}
+
+// A main page in the journal view over a session whose exchanger stands still.
 class JournalPage : public testing::Test {
 protected:
-    void Connect() {
-        page.Repository =
-            std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-        for (QTimer* timer : {&page.Repository->getDataTimer, &page.Repository->timeoutTimer,
-                              &page.Repository->tmrReconnecting})
-            timer->stop();
-        page.Repository->FCountPacks = 4;
-    }
-    TParams& Params() { return page.Repository->Protocol3->ParamsRef(); }
+    void Connect() { ConnectStandingStill(session); }
+    TParams& Params() { return session.Exchanger()->Protocol3->ParamsRef(); }
     // The refreshes of one accepted packet.
     void Packet(const TBytes& AVersion = {22, 1, 1, 9, 7, 14, 11, 26}) {
         Params().Version = AVersion;
-        page.UpdateProductInfo();
-        page.UpdateCardValues();
+        RefreshPacket(session);
     }
-    QTimer* LogTimer() { return page.findChild<QTimer*>(QStringLiteral("FSaveLogsTimer")); }
+    QTimer* LogTimer() { return &recording.RowTimer(); }
     QPushButton* Button(const char* AName) {
         return page.findChild<QPushButton*>(QLatin1String(AName));
     }
-    QStringList LogLines() const { return page.Log() ? *page.Log()->MemoryLog() : QStringList(); }
+    QStringList LogLines() const {
+        return recording.Log() ? *recording.Log()->MemoryLog() : QStringList();
+    }
     bool Reported(const QString& AText, TAlphaColor AColor) const {
         const TStatusReport wanted{AText, AColor};
         return std::find(form.Reports.begin(), form.Reports.end(), wanted) != form.Reports.end();
@@ -149,5 +160,7 @@ protected:
 
     TTemporaryAppFolder app;
     TFakeMainForm form{TDisplayMode::dmJournal};
-    TMainPage page{nullptr, QString(), 0};
+    TSession session;
+    TSessionRecording recording{session};
+    TMainPage page{nullptr, session, recording, &form};
 };

@@ -24,16 +24,21 @@ protected:
         page.UpdateDisplayMode();
         TDataExchanger::SetTimeScale(10);
         ASSERT_TRUE(heater.Start());
-        page.UpdateSourceRepository(heater.Path(), 9600, "Protocol_3");
+        // The reports reach the stand-in window, as the window's own reach it.
+        QObject::connect(&session, &TSession::StatusReported, &page,
+                         [this](const QString& AText, TAlphaColor AColor) {
+                             form.UpdateProgramStatus(AText, AColor);
+                         });
+        session.Open(heater.Path(), 9600);
         ASSERT_TRUE(WaitFor([&] { return Params().Stage == 0; }, 10000))
             << "no parameter packet decoded";
     }
     void TearDown() override {
-        page.DeleteRepository();
+        session.Close();
         TDataExchanger::SetTimeScale(1);
     }
 
-    const TParams& Params() { return page.Repository->Protocol3->Params(); }
+    const TParams& Params() { return *session.Params(); }
     // Clicks AButton and waits until the heater has received AFrame after what it had before.
     bool Sends(QPushButton* AButton, const std::string& AFrame) {
         const std::size_t before = heater.Heater->Requests().size();
@@ -53,8 +58,9 @@ protected:
 
     TTemporaryAppFolder app;
     TFakeMainForm form;
-    TMainPage page{nullptr, QString(), 0};
-    TPageHost host{form, page};
+    TSession session;
+    TSessionRecording recording{session};
+    TMainPage page{nullptr, session, recording, &form};
     TSimulatedPort heater{[] {
         THeaterSimOptions options;
         options.PacketPeriodMs = 100;
@@ -71,7 +77,7 @@ TEST_F(MainPageDevice, StartAndStopFollowTheDecodedStage) {
     EXPECT_TRUE(WaitFor([&] { return Params().Stage == 4; }, 5000)) << "no blow-down decoded";
 
     ASSERT_TRUE(WaitFor([&] { return Params().Stage == 0; }, 30000)) << "no stand-by again";
-    page.Repository->Protocol3->ParamsRef().Stage = -1;
+    session.Exchanger()->Protocol3->ParamsRef().Stage = -1;
     EXPECT_TRUE(Sends(page.FStartStopButton, StopFrame)) << "a negative stage counts as running";
 }
 
@@ -102,7 +108,9 @@ protected:
     MainPageRecording() : MainPageDevice(TDisplayMode::dmJournal) {
         app.RememberFolder(app.Path(QStringLiteral("saved/")));
     }
-    QStringList LogLines() const { return page.Log() ? *page.Log()->MemoryLog() : QStringList(); }
+    QStringList LogLines() const {
+        return recording.Log() ? *recording.Log()->MemoryLog() : QStringList();
+    }
     int LogRows() const { return std::max<int>(0, static_cast<int>(LogLines().size()) - 6); }
 };
 
@@ -116,7 +124,7 @@ const QRegularExpression
 } // namespace
 
 TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRememberedFolder) {
-    ASSERT_NE(page.Log(), nullptr) << "the first packet in the journal view starts recording";
+    ASSERT_NE(recording.Log(), nullptr) << "the first packet in the journal view starts recording";
     const TStatusReport started{" Запись лога начата", 0xFF008000};
     EXPECT_EQ(std::count(form.Reports.begin(), form.Reports.end(), started), 1);
     QElapsedTimer clock;
@@ -128,7 +136,7 @@ TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRemembered
     EXPECT_LE(elapsed, 4500);
     EXPECT_GE(page.Journal().rowCount() - journalBefore, 15) << "ten packets a second";
 
-    const QString file = app.Path(QStringLiteral("saved/")) + page.Log()->FileName();
+    const QString file = app.Path(QStringLiteral("saved/")) + recording.Log()->FileName();
     const QStringList lines = LogLines();
     page.findChild<QPushButton*>(QStringLiteral("FSaveButton"))->click();
 
@@ -137,7 +145,8 @@ TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRemembered
         QCoreApplication::applicationName(),
         QString(),
         QStringLiteral("Name: 30QZ"),
-        QStringLiteral("Version:  :. Date: "),
+        QStringLiteral("Version:  :") + session.Version() + QStringLiteral(". Date: ") +
+            session.DateVersion(),
         QStringLiteral("SerialNumber: 115.1234567"),
         Header};
     for (const QString& row : lines.mid(6)) {
@@ -149,11 +158,11 @@ TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRemembered
               (TStatusReport{" Лог сохранен. Готов к новой записи.", 0xFF008000}));
     const std::size_t savedAt = form.Reports.size();
 
-    ASSERT_TRUE(WaitFor([&] { return page.Log() != nullptr; }, 3000)) << "a new recording";
+    ASSERT_TRUE(WaitFor([&] { return recording.Log() != nullptr; }, 3000)) << "a new recording";
     EXPECT_NE(std::find(form.Reports.begin() + static_cast<std::ptrdiff_t>(savedAt),
                         form.Reports.end(), started),
               form.Reports.end());
-    EXPECT_EQ(LogLines().at(3), QStringLiteral("Version:  :") + page.Version() +
-                                    QStringLiteral(". Date: ") + page.DateVersion());
-    EXPECT_FALSE(page.Version().isEmpty());
+    EXPECT_EQ(LogLines().at(3), QStringLiteral("Version:  :") + session.Version() +
+                                    QStringLiteral(". Date: ") + session.DateVersion());
+    EXPECT_FALSE(session.Version().isEmpty());
 }

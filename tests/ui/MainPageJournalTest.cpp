@@ -291,11 +291,11 @@ TEST_F(Journal, WidthsAreFittedWhenTheViewIsResizedOrClearedNotWithEveryRow) {
 
 TEST_F(Journal, ClearingLeavesTheRecordingAsItWas) {
     Packet();
-    ASSERT_TRUE(page.IsLoggingActive());
+    ASSERT_TRUE(recording.IsActive());
     const QStringList lines = LogLines();
     Button("FClearTableButton")->click();
     EXPECT_EQ(page.Journal().rowCount(), 0);
-    EXPECT_TRUE(page.IsLoggingActive());
+    EXPECT_TRUE(recording.IsActive());
     EXPECT_TRUE(LogTimer()->isActive());
     EXPECT_EQ(LogLines(), lines);
     EXPECT_TRUE(Button("FSaveButton")->isEnabled());

@@ -57,14 +57,14 @@ TEST_F(Recording, StartsOnTheFirstPacketInTheJournalViewOnly) {
     form.Mode = TDisplayMode::dmTiles;
     page.UpdateDisplayMode();
     Packet();
-    EXPECT_EQ(page.Log(), nullptr);
+    EXPECT_EQ(recording.Log(), nullptr);
     EXPECT_FALSE(SaveButtonsEnabled());
 
     form.Mode = TDisplayMode::dmJournal;
     page.UpdateDisplayMode();
     Packet();
-    ASSERT_NE(page.Log(), nullptr);
-    EXPECT_TRUE(page.IsLoggingActive());
+    ASSERT_NE(recording.Log(), nullptr);
+    EXPECT_TRUE(recording.IsActive());
     EXPECT_TRUE(LogTimer()->isActive());
     EXPECT_EQ(LogTimer()->interval(), 1000);
     EXPECT_TRUE(SaveButtonsEnabled());
@@ -74,22 +74,21 @@ TEST_F(Recording, StartsOnTheFirstPacketInTheJournalViewOnly) {
     form.Mode = TDisplayMode::dmTiles;
     Packet();
     Packet();
-    EXPECT_TRUE(page.IsLoggingActive());
+    EXPECT_TRUE(recording.IsActive());
     EXPECT_EQ(ReportCount(Started), 1);
 }
 
-// The first recording of a page carries the version and date as they were before its first
-// packet: none yet.
+// A recording carries the version and date of the packet that started it.
 TEST_F(Recording, WritesTheDeviceLinesAndOneSnapshotRowPerTick) {
     Packet();
-    EXPECT_EQ(page.Log()->GetComment(),
+    EXPECT_EQ(recording.Log()->GetComment(),
               QStringLiteral("Лог работы устройства 30QZ, сборка: 115, серийный: 1234567"));
     ASSERT_TRUE(TickUntilRows(2));
     const QStringList lines = LogLines();
     const QStringList head{QCoreApplication::applicationName(),
                            QString(),
                            QStringLiteral("Name: 30QZ"),
-                           QStringLiteral("Version:  :. Date: "),
+                           QStringLiteral("Version:  :22.1.1.9.7. Date: 14.11.2026"),
                            QStringLiteral("SerialNumber: 115.1234567"),
                            LogHeader};
     EXPECT_EQ(lines.mid(0, LinesBeforeRows), head);
@@ -104,11 +103,11 @@ TEST_F(Recording, WritesTheDeviceLinesAndOneSnapshotRowPerTick) {
     EXPECT_TRUE(LogLines().constLast().endsWith(QStringLiteral(";12.0;2;13")));
 
     // Without an exchanger the recording goes on but writes nothing.
-    page.DeleteRepository();
+    session.Close();
     const qsizetype stalled = LogLines().size();
     QTest::qWait(50);
     EXPECT_EQ(LogLines().size(), stalled);
-    EXPECT_TRUE(page.IsLoggingActive());
+    EXPECT_TRUE(recording.IsActive());
 }
 
 TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
@@ -116,7 +115,7 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
     app.RememberFolder(folder);
     Packet();
     ASSERT_TRUE(TickUntilRows(1));
-    const QString file = folder + page.Log()->FileName();
+    const QString file = folder + recording.Log()->FileName();
     const QStringList rows = LogLines().mid(LinesBeforeRows);
     EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог\r\nПуть: " + folder);
 
@@ -127,7 +126,7 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
         QCoreApplication::applicationName(),
         QString(),
         QStringLiteral("Name: 30QZ"),
-        QStringLiteral("Version:  :. Date: "),
+        QStringLiteral("Version:  :22.1.1.9.7. Date: 14.11.2026"),
         QStringLiteral("SerialNumber: 115.1234567"),
         LogHeader};
     for (const QString& row : rows) {
@@ -136,15 +135,15 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
     }
     EXPECT_EQ(ReadBytes(file), LogFileBytes(expected));
     EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved, Green}));
-    EXPECT_EQ(page.Log(), nullptr);
-    EXPECT_FALSE(page.IsLoggingActive());
+    EXPECT_EQ(recording.Log(), nullptr);
+    EXPECT_FALSE(recording.IsActive());
     EXPECT_FALSE(LogTimer()->isActive());
     EXPECT_FALSE(SaveButtonsEnabled());
     EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог");
 
-    // The next packet starts a new recording, which knows the version by now.
+    // The next packet starts a new recording, which knows the version as the first did.
     Packet();
-    ASSERT_NE(page.Log(), nullptr);
+    ASSERT_NE(recording.Log(), nullptr);
     EXPECT_EQ(form.Reports.back(), (TStatusReport{Started, Green}));
     EXPECT_EQ(LogLines().at(3), QStringLiteral("Version:  :22.1.1.9.7. Date: 14.11.2026"));
     EXPECT_TRUE(SaveButtonsEnabled());
@@ -164,7 +163,7 @@ TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
     app.RememberFolder(folder);
     Packet();
     ASSERT_TRUE(TickUntilRows(1));
-    const TLogging* log = page.Log();
+    const TLogging* log = recording.Log();
     // A folder where the file should go makes the save fail.
     ASSERT_TRUE(QDir().mkpath(folder + log->FileName()));
 
@@ -172,7 +171,7 @@ TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
         bool pausedMeanwhile = false;
         QString shownPath, pausedHint;
         TScriptedSaveDialog dialog([&](QDialog& ADialog) {
-            pausedMeanwhile = !page.IsLoggingActive() && !LogTimer()->isActive();
+            pausedMeanwhile = !recording.IsActive() && !LogTimer()->isActive();
             pausedHint = Button("FSaveButton")->toolTip();
             shownPath = TScriptedSaveDialog::PathEdit(ADialog)->text();
             c.Leave(ADialog);
@@ -191,8 +190,8 @@ TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
             << c.Name;
         EXPECT_EQ(form.Reports[0].Color, Orange) << c.Name;
         EXPECT_EQ(form.Reports[1], (TStatusReport{Resumed, Green})) << c.Name;
-        EXPECT_EQ(page.Log(), log) << c.Name;
-        EXPECT_TRUE(page.IsLoggingActive()) << c.Name;
+        EXPECT_EQ(recording.Log(), log) << c.Name;
+        EXPECT_TRUE(recording.IsActive()) << c.Name;
         EXPECT_TRUE(LogTimer()->isActive()) << c.Name;
         EXPECT_TRUE(SaveButtonsEnabled()) << c.Name;
     }
@@ -213,7 +212,7 @@ TEST_F(Recording, SavingThroughTheDialogEndsTheRecording) {
     EXPECT_TRUE(bytes.startsWith(LogFileBytes(
         {QStringLiteral("// Проверка после ремонта"), QCoreApplication::applicationName()})));
     EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved, Green}));
-    EXPECT_EQ(page.Log(), nullptr);
+    EXPECT_EQ(recording.Log(), nullptr);
     EXPECT_FALSE(SaveButtonsEnabled());
 }
 
@@ -237,23 +236,25 @@ TEST_F(RecoveredRecording, KeepsEveryLineOnDiskAsTheSavedLogWouldHoldIt) {
     ASSERT_FALSE(CopyFile().isEmpty());
     ASSERT_TRUE(TickUntilRows(3));
     const QString saved = folder.filePath("saved.txt");
-    ASSERT_TRUE(page.Log()->SaveToFile(saved));
+    ASSERT_TRUE(recording.Log()->SaveToFile(saved));
     EXPECT_EQ(ReadBytes(CopyFile()), ReadBytes(saved));
 
     // Saved by the engineer: the copy has done its work.
     app.RememberFolder(folder.filePath("logs/"));
     Button("FSaveButton")->click();
-    EXPECT_EQ(page.Log(), nullptr);
+    EXPECT_EQ(recording.Log(), nullptr);
     EXPECT_TRUE(TRecoveryFile::Leftovers().isEmpty());
 }
 
 TEST_F(RecoveredRecording, AClosedPageLeavesItsUnsavedCopy) {
     {
-        TMainPage other(nullptr, QString(), 0);
-        other.Repository = std::move(page.Repository);
-        other.UpdateProductInfo();
-        other.UpdateCardValues();
-        ASSERT_NE(other.Log(), nullptr);
+        TSession otherSession;
+        TSessionRecording otherRecording(otherSession);
+        TMainPage other(nullptr, otherSession, otherRecording, &form);
+        ConnectStandingStill(otherSession);
+        otherSession.Exchanger()->Protocol3->ParamsRef() = Params();
+        RefreshPacket(otherSession);
+        ASSERT_NE(otherRecording.Log(), nullptr);
     }
     EXPECT_FALSE(CopyFile().isEmpty());
 }
@@ -264,7 +265,7 @@ TEST_F(RecoveredRecording, WithoutACopyTheRecordingGoesOnAndSaysSoOnce) {
     blocker.close();
     Packet();
     ASSERT_TRUE(TickUntilRows(2));
-    EXPECT_TRUE(page.IsLoggingActive());
+    EXPECT_TRUE(recording.IsActive());
     const QString said = " Копия записи для восстановления не ведётся: Cannot create folder " +
                          folder.filePath("recovery");
     EXPECT_EQ(ReportCount(said), 1);

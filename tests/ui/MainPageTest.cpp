@@ -1,6 +1,7 @@
 #include "MainPage.h"
 #include "ErrorCodesDevice.h"
 #include "FakeMainForm.h"
+#include "JournalTestSupport.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,17 +19,12 @@ using enum TCardType;
 // the test alone decides what the codec holds.
 class MainPage : public testing::Test {
 protected:
-    void Connect() {
-        page.Repository =
-            std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-        page.Repository->FCountPacks = TDataExchanger::StartStream;
-    }
-    TParams& Params() { return page.Repository->Protocol3->ParamsRef(); }
+    void Connect() { ConnectStandingStill(session); }
+    TParams& Params() { return session.Exchanger()->Protocol3->ParamsRef(); }
     // The version the device answered, followed by the refreshes of one packet.
     void Packet(const TBytes& AVersion) {
         Params().Version = AVersion;
-        page.UpdateProductInfo();
-        page.UpdateCardValues();
+        RefreshPacket(session);
     }
     TStatusCard* Tile(int AIndex) { return page.Cards().at(AIndex); }
     template <typename T> T* Find(const char* AName) {
@@ -36,7 +32,9 @@ protected:
     }
 
     TFakeMainForm form;
-    TMainPage page{nullptr, QString(), 0};
+    TSession session;
+    TSessionRecording recording{session};
+    TMainPage page{nullptr, session, recording, &form};
 };
 
 const TBytes Version30QZ{22, 1, 1, 9, 7, 14, 11, 26};            // both quirks off
@@ -157,8 +155,9 @@ TEST_F(MainPage, ViewFollowsTheDisplayModeAndKeepsItWithoutOne) {
 }
 
 TEST(MainPageAlone, WithoutAWindowShowsNoViewAndStillRefreshes) {
-    ASSERT_EQ(MainForm(), nullptr);
-    TMainPage page(nullptr, QString(), 0);
+    TSession session;
+    TSessionRecording recording(session);
+    TMainPage page(nullptr, session, recording, nullptr);
     EXPECT_TRUE(page.findChild<QWidget*>("FGridLayout")->isHidden());
     EXPECT_TRUE(page.findChild<QWidget*>("FTableLayout")->isHidden());
     EXPECT_TRUE(page.FStartStopButton->isHidden());
@@ -167,14 +166,13 @@ TEST(MainPageAlone, WithoutAWindowShowsNoViewAndStillRefreshes) {
     page.UpdateCardValues(); // no exchanger: nothing happens
     EXPECT_EQ(page.Cards()[4]->Value(), "0");
 
-    page.Repository = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-    page.Repository->FCountPacks = TDataExchanger::RequestSerialNumber;
-    page.Repository->Protocol3->ParamsRef().Stage = 2;
-    page.UpdateCardValues();
+    ConnectStandingStill(session, TDataExchanger::RequestSerialNumber);
+    session.Exchanger()->Protocol3->ParamsRef().Stage = 2;
+    RefreshPacket(session);
     EXPECT_EQ(page.Cards()[4]->Value(), "0");
-    page.Repository->FCountPacks = TDataExchanger::StartStream;
+    session.Exchanger()->FCountPacks = TDataExchanger::StartStream;
     for (int refresh = 0; refresh < 10; ++refresh)
-        page.UpdateCardValues();
+        RefreshPacket(session);
     EXPECT_EQ(page.Cards()[4]->Value(), "2");
     EXPECT_EQ(page.Cards()[24]->Value(), "ОТСУТСТВУЮТ");
 }
@@ -266,7 +264,7 @@ TEST_F(MainPage, RefreshWritesEveryTileFromTheParameters) {
         }
     }
     EXPECT_EQ(Tile(1)->Title(), "Версия ПО. Дата ввода \r\n14.11.2026");
-    EXPECT_EQ(page.Repository->Protocol3->ProductName(), "30QZ");
+    EXPECT_EQ(page.Repository()->Protocol3->ProductName(), "30QZ");
 }
 
 TEST_F(MainPage, VersionAndSoftwareDateTexts) {
@@ -288,8 +286,8 @@ TEST_F(MainPage, VersionAndSoftwareDateTexts) {
     };
     for (const Case& c : cases) {
         Packet(c.Version);
-        EXPECT_EQ(page.Version(), c.Shown);
-        EXPECT_EQ(page.DateVersion(), c.Date) << c.Shown;
+        EXPECT_EQ(session.Version(), c.Shown);
+        EXPECT_EQ(session.DateVersion(), c.Date) << c.Shown;
         EXPECT_EQ(Tile(1)->Value(), c.Shown);
         EXPECT_EQ(Tile(1)->Title(), QString("Версия ПО. Дата ввода \r\n") + c.Date);
     }
@@ -420,13 +418,16 @@ TEST_F(MainPage, PauseAndResumeWriteTheCycleStep) {
     EXPECT_EQ(page.FStartStopDataExchangerButton->text(),
               "⏹ Остановить обмен данными");
     Connect();
+    EXPECT_FALSE(page.FStartStopDataExchangerButton->isEnabled()) << "the port is not open";
+    session.ConnectionChanged(*session.Exchanger(), true, QString());
+    ASSERT_TRUE(page.FStartStopDataExchangerButton->isEnabled());
     page.FStartStopDataExchangerButton->click();
     EXPECT_EQ(page.FStartStopDataExchangerButton->text(), "▶ Возобновить обмен данными");
-    EXPECT_EQ(page.Repository->FCountPacks, TDataExchanger::PauseStream);
+    EXPECT_EQ(page.Repository()->FCountPacks, TDataExchanger::PauseStream);
     page.FStartStopDataExchangerButton->click();
     EXPECT_EQ(page.FStartStopDataExchangerButton->text(),
               "⏹ Остановить обмен данными");
-    EXPECT_EQ(page.Repository->FCountPacks, TDataExchanger::ResumeStream);
+    EXPECT_EQ(page.Repository()->FCountPacks, TDataExchanger::ResumeStream);
 }
 
 namespace {
@@ -463,12 +464,12 @@ TEST_F(MainPage, OnlyTilesWhoseLookChangedAreRepainted) {
         return indices;
     };
 
-    page.UpdateCardValues();
+    RefreshPacket(session);
     QApplication::processEvents();
     EXPECT_EQ(painted(), std::vector<int>{});
 
     Params().WorkOperationTime = 101;
-    page.UpdateCardValues();
+    RefreshPacket(session);
     QApplication::processEvents();
     EXPECT_EQ(painted(), std::vector<int>{6});
 }

@@ -265,7 +265,7 @@ TEST_F(MainWindowHeater, OpensShowsLiveValuesAndCloses) {
     Find<QPushButton>("FbtnOpenClosePort")->click();
     EXPECT_EQ(Status(), "Порт закрыт");
     EXPECT_EQ(Lamp(), "COM порт закрыт");
-    EXPECT_EQ(page->Repository, nullptr);
+    EXPECT_EQ(page->Repository(), nullptr);
     EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen());
     window->ConnectionWatchTick();
     EXPECT_TRUE(DeviceButtonsEnabled(false));
@@ -276,7 +276,7 @@ TEST_F(MainWindowHeater, PulledPortTurnsThePanelBackAndReconnects) {
     ASSERT_TRUE(window->ConnectionSettings()->IsPortOpen());
     heater.Heater->DropPort(1500);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !window->MainPage()->Repository->connected(); }, 5000));
+        QTest::qWaitFor([&] { return !window->MainPage()->Repository()->connected(); }, 5000));
     window->ConnectionWatchTick();
     EXPECT_EQ(Find<QPushButton>("FbtnOpenClosePort")->text(), "Открыть");
     EXPECT_EQ(Lamp(), "COM порт закрыт");
@@ -284,7 +284,7 @@ TEST_F(MainWindowHeater, PulledPortTurnsThePanelBackAndReconnects) {
     EXPECT_TRUE(DeviceButtonsEnabled(false));
 
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window->MainPage()->Repository->connected(); }, 10000));
+        QTest::qWaitFor([&] { return window->MainPage()->Repository()->connected(); }, 10000));
     window->ConnectionWatchTick();
     EXPECT_EQ(Find<QPushButton>("FbtnOpenClosePort")->text(), "Закрыть");
     EXPECT_EQ(Lamp(), "COM порт открыт");
@@ -319,7 +319,11 @@ TEST_F(MainWindowHeater, RecordsTheJournalViewAndSavesTheLogThroughTheDialog) {
     Find<QPushButton>("FbtnOpenClosePort")->click();
     TMainPage* page = window->MainPage();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return page->Log() && page->Log()->MemoryLog()->size() >= 8; }, 10000))
+        [&] {
+            const TLogging* log = window->Recording().Log();
+            return log && log->MemoryLog()->size() >= 8;
+        },
+        10000))
         << "two rows a second apart below the six lines of the head";
 
     const QString file = app.Path(QStringLiteral("bench/stand-3.txt"));
@@ -336,9 +340,9 @@ TEST_F(MainWindowHeater, RecordsTheJournalViewAndSavesTheLogThroughTheDialog) {
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
     ASSERT_GE(lines.size(), 10);
-    EXPECT_EQ(lines.mid(0, 7),
-              QStringList({"// Стенд 3", QCoreApplication::applicationName(), "", "Name: 30QZ",
-                           "Version:  :. Date: ", "SerialNumber: 115.1234567", LogHeader}));
+    EXPECT_EQ(lines.mid(0, 7), QStringList({"// Стенд 3", QCoreApplication::applicationName(), "",
+                                            "Name: 30QZ", "Version:  :22.3.5.7. Date: 14.11.2026",
+                                            "SerialNumber: 115.1234567", LogHeader}));
     for (const QString& row : lines.mid(7, lines.size() - 8)) {
         const QStringList values = row.split(u';');
         ASSERT_EQ(values.size(), 22) << row.toStdString();
@@ -410,7 +414,7 @@ TEST_F(MainWindow, OpensASavedLogOnTheChartsAndInTheJournal) {
         TTrendsPage* trends = window->TrendsPage();
         TMainPage* page = window->MainPage();
         EXPECT_EQ(trends->IsReplaying(), c.Rows > 0);
-        EXPECT_EQ(page->IsReplaying(), c.Rows > 0);
+        EXPECT_EQ(window->Session().IsReplaying(), c.Rows > 0);
         if (c.Rows == 0) {
             EXPECT_EQ(window->Sidebar()->SelectedItem(), Item(1)) << "nothing to show";
             continue;
@@ -428,9 +432,13 @@ TEST_F(MainWindow, OpensASavedLogOnTheChartsAndInTheJournal) {
         EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen()) << "no device is involved";
     }
     {
+        // Nothing is shown after a log that could not be read: nothing to close, nothing said.
+        window->EndReplay();
+        EXPECT_EQ(Status(), "❌ Не удалось открыть лог «log.txt»: строка 1: файл пуст");
+        ASSERT_TRUE(window->OpenLog(WriteLog(logs, "log.txt", SavedLog(3))));
         window->EndReplay();
         EXPECT_FALSE(window->TrendsPage()->IsReplaying());
-        EXPECT_FALSE(window->MainPage()->IsReplaying());
+        EXPECT_FALSE(window->Session().IsReplaying());
         EXPECT_EQ(window->MainPage()->findChild<QTableView*>("FTableGrid")->model(),
                   &window->MainPage()->Journal());
         EXPECT_EQ(Status(), "Просмотр лога закрыт: показан текущий сеанс");
@@ -443,28 +451,28 @@ TEST_F(MainWindowHeater, ChartsTheLiveSessionAndShowAnOpenedLogBesideIt) {
     window->show();
     window->Sidebar()->SetSelectedItem(Item(2));
     TTrendsPage* trends = window->TrendsPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trends->Session().Size() >= 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trends->Samples().Size() >= 3; }, 10000));
     QTRY_VERIFY(!trends->LinePoints(TTrendChannel::Voltage).isEmpty());
     const double volts = trends->LinePoints(TTrendChannel::Voltage).last().y();
     EXPECT_GT(volts, 23);
     EXPECT_LT(volts, 25);
-    EXPECT_EQ(trends->Session().Size(), window->MainPage()->Journal().rowCount())
+    EXPECT_EQ(trends->Samples().Size(), window->MainPage()->Journal().rowCount())
         << "one sample for every journal row";
 
     QTemporaryDir logs;
     ASSERT_TRUE(logs.isValid());
     ASSERT_TRUE(window->OpenLog(WriteLog(logs, "field.txt", SavedLog(50))));
     const int liveRows = window->MainPage()->Journal().rowCount();
-    const qsizetype liveSamples = trends->Session().Size();
+    const qsizetype liveSamples = trends->Samples().Size();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window->MainPage()->Journal().rowCount() >= liveRows + 2; }, 10000))
         << "the session goes on out of sight";
-    EXPECT_GE(trends->Session().Size(), liveSamples + 2);
+    EXPECT_GE(trends->Samples().Size(), liveSamples + 2);
     EXPECT_EQ(trends->Shown().Size(), 50);
     EXPECT_TRUE(window->ConnectionSettings()->IsPortOpen());
-    EXPECT_TRUE(window->MainPage()->Repository->connected());
+    EXPECT_TRUE(window->MainPage()->Repository()->connected());
 
     trends->findChild<QPushButton*>("FTrendsEndReplayButton")->click();
-    EXPECT_FALSE(window->MainPage()->IsReplaying());
-    EXPECT_EQ(trends->Shown().Size(), trends->Session().Size());
+    EXPECT_FALSE(window->Session().IsReplaying());
+    EXPECT_EQ(trends->Shown().Size(), trends->Samples().Size());
 }

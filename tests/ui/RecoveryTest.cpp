@@ -152,10 +152,11 @@ TEST(RecoveryAfterKill, TheCopyHoldsEveryRowUpToTheLastSecond) {
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     ASSERT_TRUE(bytes.endsWith("\r\n")) << "only whole lines";
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
-    EXPECT_EQ(lines.mid(0, 8),
-              QStringList({"// Лог работы устройства 30QZ, сборка: 115, серийный: 1234567",
-                           "Ovrix Monitor", "", "Name: 30QZ", "Version:  :. Date: ",
-                           "SerialNumber: 115.1234567", LogHeader, lines.value(7)}));
+    EXPECT_EQ(
+        lines.mid(0, 8),
+        QStringList({"// Лог работы устройства 30QZ, сборка: 115, серийный: 1234567",
+                     "Ovrix Monitor", "", "Name: 30QZ", "Version:  :22.3.5.7. Date: 14.11.2026",
+                     "SerialNumber: 115.1234567", LogHeader, lines.value(7)}));
     for (const QString& row : lines.mid(7, lines.size() - 8))
         EXPECT_EQ(row.split(u';').size(), 22) << row.toStdString();
     EXPECT_EQ(lines.size() - 8, written);

@@ -19,7 +19,7 @@ protected:
         Params().AssemblyDevice = 115;
         Params().IdDevice = 42;
         Packet();
-        ASSERT_NE(page.Log(), nullptr);
+        ASSERT_NE(recording.Log(), nullptr);
     }
     void OpenDialog() { Button("FSaveAsButton")->click(); }
 };
@@ -59,12 +59,12 @@ TEST_F(SaveDialog, OpensAsAFixedWindowWithTheLogsPathAndComment) {
     for (const char* text : {"Сохранение журнала работы", "Путь сохранения:",
                              "Комментарий (необязательно):", "Обзор...", "💾 Сохранить", "❌ Отмена"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(path, TLogging::GetDefaultAppPath() + page.Log()->FileName());
+    EXPECT_EQ(path, TLogging::GetDefaultAppPath() + recording.Log()->FileName());
     EXPECT_EQ(comment, "Лог работы устройства 30QZ, сборка: 115, серийный: 42");
 }
 
 TEST_F(SaveDialog, StartsInTheLogsLastFolderElseItsOwnElseTheProgramFolder) {
-    TLogging* log = page.Log();
+    TLogging* log = recording.Log();
     const QString own = app.Path(QStringLiteral("own/"));
     const QString last = app.Path(QStringLiteral("last/"));
     struct Case {
@@ -95,7 +95,7 @@ TEST_F(SaveDialog, StartsInTheLogsLastFolderElseItsOwnElseTheProgramFolder) {
 
 TEST_F(SaveDialog, CompletesThePathAndRefusesWhatCannotBeSaved) {
     const QString logs = app.Path(QStringLiteral("logs/"));
-    const QString fileName = page.Log()->FileName();
+    const QString fileName = recording.Log()->FileName();
     QFile blocker(app.Path(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     ASSERT_TRUE(QDir().mkpath(logs + QStringLiteral("taken.txt")));
@@ -147,7 +147,7 @@ TEST_F(SaveDialog, CompletesThePathAndRefusesWhatCannotBeSaved) {
         bool pausedMeanwhile = false;
         TScriptedSaveDialog dialog([&](QDialog& ADialog) {
             TScriptedSaveDialog::Save(ADialog, c.Typed, c.Comment);
-            pausedMeanwhile = !page.IsLoggingActive();
+            pausedMeanwhile = !recording.IsActive();
         });
         OpenDialog();
         ASSERT_EQ(dialog.Runs, 1) << c.Name;
@@ -161,14 +161,14 @@ TEST_F(SaveDialog, CompletesThePathAndRefusesWhatCannotBeSaved) {
                 EXPECT_GT(dialog.Messages[0].size(), c.Message.size()) << "the system's reason";
             }
             // The dialog is left with the window's close icon: the recording goes on.
-            EXPECT_TRUE(page.IsLoggingActive()) << c.Name;
+            EXPECT_TRUE(recording.IsActive()) << c.Name;
             continue;
         }
         EXPECT_FALSE(dialog.LeftOpen) << c.Name;
         EXPECT_TRUE(dialog.Messages.empty()) << c.Name;
         const QByteArray bytes = ReadBytes(c.Saved);
         EXPECT_TRUE(bytes.startsWith(LogFileBytes({c.FirstLine}))) << c.Name;
-        EXPECT_EQ(page.Log(), nullptr) << c.Name;
+        EXPECT_EQ(recording.Log(), nullptr) << c.Name;
         Packet(); // the next recording for the next case
     }
 }
@@ -176,7 +176,7 @@ TEST_F(SaveDialog, CompletesThePathAndRefusesWhatCannotBeSaved) {
 TEST_F(SaveDialog, BrowseStartsAtThePathTypedAndTakesTheFileChosen) {
     const QString logs = app.Path(QStringLiteral("logs/"));
     const QString last = app.Path(QStringLiteral("last/"));
-    const QString fileName = page.Log()->FileName();
+    const QString fileName = recording.Log()->FileName();
     // A home of the test's own, whose Documents folder has no Logs folder yet.
     const QString home = app.Path(QStringLiteral("home/"));
     const QByteArray realHome = qgetenv("HOME");
@@ -216,7 +216,7 @@ TEST_F(SaveDialog, BrowseStartsAtThePathTypedAndTakesTheFileChosen) {
     for (const Case& c : cases) {
         if (c.Folder == documents + "/Logs/")
             QDir().mkpath(c.Folder);
-        page.Log()->SetLastUsedPath(c.LastUsed);
+        recording.Log()->SetLastUsedPath(c.LastUsed);
         QString title, suffix, folder, file;
         QStringList filters;
         const TScopedHook browse(
@@ -254,21 +254,24 @@ TEST_F(SaveDialog, BrowseStartsAtThePathTypedAndTakesTheFileChosen) {
 
 TEST(SaveDialogAlone, WithoutALogOffersADocumentsPathAndRefusesToSave) {
     const TTemporaryAppFolder app;
-    TFakeMainForm form(TDisplayMode::dmJournal);
-    TMainPage page(nullptr, QString(), 0);
-    TSaveDialogForm saveDialog(&page);
+    TSession session;
+    TSessionRecording recording(session);
+    TSaveDialogForm saveDialog;
+    saveDialog.Prepare(recording.SuggestedPath(), QString(), QString(), QString());
+    saveDialog.SetSaveHandler([&](const QString& APath, const QString& AComment) {
+        return recording.SaveAs(APath, AComment);
+    });
     QString path;
     TScriptedSaveDialog dialog([&](QDialog& ADialog) {
         path = TScriptedSaveDialog::PathEdit(ADialog)->text();
         TScriptedSaveDialog::Save(ADialog, app.Path(QStringLiteral("x/run.txt")), QString());
     });
-    saveDialog.ShowDialog();
+    const int result = saveDialog.Run();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                               QStringLiteral("/Logs/");
     EXPECT_TRUE(path.startsWith(documents)) << path.toStdString();
     EXPECT_TRUE(NewLogName.match(path.mid(documents.size())).hasMatch()) << path.toStdString();
     EXPECT_EQ(dialog.Messages, std::vector<QString>{"Ошибка: лог не инициализирован"});
-    EXPECT_FALSE(saveDialog.IsSaved());
-    EXPECT_FALSE(page.IsLoggingActive()) << "no recording to resume";
-    EXPECT_TRUE(form.Reports.empty());
+    EXPECT_NE(result, QDialog::Accepted);
+    EXPECT_FALSE(recording.IsActive()) << "no recording to resume";
 }

@@ -133,12 +133,10 @@ TEST(StatusCard, ClickRaisesTheEventWithTheCardAndHoverDimsIt) {
     TStatusCard card;
     card.resize(220, 100);
     card.show();
-    TStatusCard* clicked = nullptr;
-    card.OnCardClick = [&](TStatusCard* ASender) { clicked = ASender; };
     QSignalSpy signal(&card, &TStatusCard::clicked);
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_EQ(clicked, &card);
-    EXPECT_EQ(signal.count(), 1);
+    ASSERT_EQ(signal.count(), 1);
+    EXPECT_EQ(signal[0][0].value<TStatusCard*>(), &card);
 
     QTest::mouseClick(&card, Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_EQ(signal.count(), 1);

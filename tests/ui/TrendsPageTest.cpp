@@ -2,6 +2,7 @@
 #include "JournalTestSupport.h"
 
 #include <QChartView>
+#include <QDateTime>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -59,27 +60,31 @@ protected:
     qint64 Span() const { return page.ViewTo() - page.ViewFrom(); }
 
     TFakeMainForm form;
-    TTrendsPage page;
+    TSession session;
+    TTrendsPage page{nullptr, session, &form};
 };
 
 } // namespace
 
-// The values of a packet, as the journal adds its row, land on the charts as the heater reports
-// them: degrees, volts with their decimal, revolutions a second.
+// The values of every packet the session refreshes, as the journal adds its row, land on the
+// charts at the moment they came, as the heater reports them: degrees, volts with their decimal,
+// revolutions a second.
 TEST_F(JournalPage, EveryJournalRowIsASampleOnItsChart) {
     Connect();
-    TTrendsPage trends;
-    qint64 time = Start;
-    page.OnJournalRow = [&](const TDeviceLogRecord& ARecord) {
-        trends.AddSample(time += Second, ARecord);
-    };
+    TTrendsPage trends(nullptr, session, &form);
     TParams& p = Params();
     p.LiquidTemperature = -5, p.OverheatTemperature = 97, p.FlameTemperature = 512;
     p.PlateTemperature = 31, p.Voltage = 24.06, p.FanSpeedSetPoint = 45, p.FanSpeed = 44;
     p.Stage = 2, p.Mode = 1, p.ErrorCode = 13;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     Packet();
+    // Two samples of one millisecond would be one moment on the charts.
+    while (QDateTime::currentMSecsSinceEpoch() == before) {
+    }
     Packet();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
     trends.Redraw();
+    ASSERT_EQ(page.Journal().rowCount(), 2);
 
     struct Case {
         TTrendChannel Channel;
@@ -94,11 +99,13 @@ TEST_F(JournalPage, EveryJournalRowIsASampleOnItsChart) {
         const QList<QPointF> points = trends.LinePoints(c.Channel);
         ASSERT_EQ(points.size(), 2) << static_cast<int>(c.Channel);
         EXPECT_NEAR(points.last().y(), c.Value, 1e-5) << static_cast<int>(c.Channel);
-        EXPECT_EQ(points.last().x(), Start + 2 * Second);
+        EXPECT_GE(points.first().x(), before);
+        EXPECT_LE(points.last().x(), after);
     }
-    ASSERT_EQ(trends.Session().Size(), 2);
-    EXPECT_EQ(trends.Session().Sample(1).OperatingState, "Розжиг №1");
-    EXPECT_EQ(trends.FaultMarks(), std::vector<TFaultMark>({{Start + Second, 13}}));
+    ASSERT_EQ(trends.Samples().Size(), 2);
+    EXPECT_EQ(trends.Samples().Sample(1).OperatingState, "Розжиг №1");
+    const auto first = static_cast<qint64>(trends.LinePoints(LiquidTemperature).first().x());
+    EXPECT_EQ(trends.FaultMarks(), std::vector<TFaultMark>({{first, 13}}));
 }
 
 TEST_F(TrendsPage, BandChangesColourWhereTheStageChanges) {
@@ -122,7 +129,7 @@ TEST_F(TrendsPage, BandChangesColourWhereTheStageChanges) {
 
 TEST_F(TrendsPage, FollowsTheNewestOverTheChosenWindow) {
     Feed(2 * 60 * 60);
-    const qint64 newest = page.Session().LastTime();
+    const qint64 newest = page.Samples().LastTime();
     struct Case {
         const char* Button;
         qint64 From;
@@ -171,7 +178,7 @@ TEST_F(TrendsPage, WheelZoomsAndDragPansAndBothStopFollowing) {
     EXPECT_EQ(page.ViewTo(), heldTo) << "new samples leave a paused view alone";
     Find<QPushButton>("FFollowButton")->click();
     EXPECT_TRUE(page.IsFollowing());
-    EXPECT_EQ(page.ViewTo(), page.Session().LastTime());
+    EXPECT_EQ(page.ViewTo(), page.Samples().LastTime());
 }
 
 TEST_F(TrendsPage, ClickTellsTheValuesAtThatMoment) {

@@ -206,7 +206,5 @@ void TStatusCard::DoCardMouseLeave() {
 }
 
 void TStatusCard::DoCardClick() {
-    if (OnCardClick)
-        OnCardClick(this);
     emit clicked(this);
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -28,11 +29,6 @@ constexpr TAlphaColor OtherModeColor = 0xFF808080;
 constexpr TAlphaColor SeparatorColor = 0xFFC0C0C0;
 constexpr TAlphaColor SwitchOnColor = 0xFF1E90FF;
 constexpr TAlphaColor SwitchOffColor = 0xFFA9A9A9;
-
-void Report(const QString& AText, TAlphaColor AColor) {
-    if (IMainForm* const form = MainForm())
-        form->UpdateProgramStatus(AText, AColor);
-}
 
 template <typename TControl>
 TControl* Place(TControl* AControl, const QString& AName, const QRect& AGeometry) {
@@ -95,16 +91,19 @@ void TOnOffSwitch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(knobLeft, track.top() + inset, knobSize, knobSize));
 }
 
-TConnectionSettingsLayout::TConnectionSettingsLayout(QWidget* AParent) : QWidget(AParent) {
-    FSettings.OnChange = [this](TConnectionSettings*) {
-        if (OnSettingsChanged)
-            OnSettingsChanged(this);
-    };
+TConnectionSettingsLayout::TConnectionSettingsLayout(QWidget* AParent, IMainForm* AForm)
+    : QWidget(AParent), FForm(AForm) {
+    FSettings.OnChange = [this](TConnectionSettings*) { emit SettingsChanged(); };
     setFixedSize(PanelWidth, PanelHeight);
     BuildControls();
     UpdatePortButtonState();
     UpdateCOMPorts();
     LoadSettings();
+}
+
+void TConnectionSettingsLayout::Report(const QString& AText, TAlphaColor AColor) const {
+    if (FForm)
+        FForm->UpdateProgramStatus(AText, AColor);
 }
 
 void TConnectionSettingsLayout::BuildControls() {
@@ -249,8 +248,7 @@ void TConnectionSettingsLayout::SetIsPortOpen(bool AValue) {
         return;
     FIsPortOpen = AValue;
     UpdatePortButtonState();
-    if (OnPortStateChanged)
-        OnPortStateChanged(this, AValue);
+    emit PortStateChanged(AValue);
 }
 
 void TConnectionSettingsLayout::SetSettings(const TConnectionSettings& AValue) {
@@ -331,6 +329,11 @@ void TConnectionSettingsLayout::BaudRateSelectionChanged() {
            TStatusColors::Progress);
 }
 
+void TConnectionSettingsLayout::OpenPort() {
+    if (!FIsPortOpen)
+        OpenClosePortClicked();
+}
+
 void TConnectionSettingsLayout::OpenClosePortClicked() {
     if (FcmbCOMPort->currentIndex() < 0) {
         Report(QStringLiteral("Ошибка: выберите COM порт"), TStatusColors::Error);
@@ -338,16 +341,17 @@ void TConnectionSettingsLayout::OpenClosePortClicked() {
     }
     if (FIsPortOpen) {
         Report(QStringLiteral("Закрытие COM порта..."), TStatusColors::Progress);
-        if (OnRequestClosePort)
-            OnRequestClosePort(this);
+        if (isSignalConnected(
+                QMetaMethod::fromSignal(&TConnectionSettingsLayout::ClosePortRequested)))
+            emit ClosePortRequested();
         else
             Report(QStringLiteral("Не настроен обработчик закрытия порта"), TStatusColors::Error);
         return;
     }
     Report(QStringLiteral("Открытие COM порта..."), TStatusColors::Progress);
     SaveSettings();
-    if (OnRequestOpenPort)
-        OnRequestOpenPort(this, COMPort(), BaudRate());
+    if (isSignalConnected(QMetaMethod::fromSignal(&TConnectionSettingsLayout::OpenPortRequested)))
+        emit OpenPortRequested(COMPort(), BaudRate());
     else
         Report(QStringLiteral("Не настроен обработчик открытия порта"), TStatusColors::Error);
 }
@@ -369,8 +373,7 @@ void TConnectionSettingsLayout::DisplayModeSwitched(bool AOn) {
     Report(AOn ? QStringLiteral("Режим отображения: Плитки")
                : QStringLiteral("Режим отображения: Журнал"),
            TStatusColors::Progress);
-    if (OnDisplayModeChanged)
-        OnDisplayModeChanged(this, FDisplayMode);
+    emit DisplayModeChanged(FDisplayMode);
 }
 
 void TConnectionSettingsLayout::UpdateDisplayModeLabels() {

@@ -1,20 +1,29 @@
 #pragma once
 
 #include "ConnectionSettingsLayout.h"
-#include "DataExchanger.h"
 #include "Logging.h"
 #include "MainForm.h"
+#include "Session.h"
+#include "SessionRecording.h"
 #include "StandartCommands.h"
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 class QLabel;
 class QVariantAnimation;
 class TMainPage;
+class TSidebarItem;
 class TSimpleSidebar;
 class TTrendsPage;
+
+// The pages of the window, by the tags of their sidebar items.
+enum class TPage { Main = 0, Settings = 1, Trends = 2, About = 4 };
 
 // A filled shape with an optional frame: the COM lamp (a circle) and the status line's background.
 // Painted by itself; owned by its Qt parent.
@@ -42,10 +51,11 @@ private:
 };
 
 // The program's one window: title bar, the sidebar with its four pages, and the status bar with
-// the COM lamp and the status line. It assembles the pages, wires the settings panel to the
-// link, and is the one place where the lower layers' hooks and the exchanger's host are
-// installed (and removed again in its destructor). Its widgets are owned by Qt parenthood.
-class TFormMain : public QWidget, public IMainForm, public IExchangerHost {
+// the COM lamp and the status line. It owns the session with its recording and assembles the
+// pages as views of it, wires the settings panel to the link, and is the one place where the
+// lower layers' hooks are installed (and removed again in its destructor). Its widgets are owned
+// by Qt parenthood; the session and the recording are its members.
+class TFormMain : public QWidget, public IMainForm {
     Q_OBJECT
 
 public:
@@ -59,6 +69,15 @@ public:
     void ApplySettings(const QString& COMPort, std::int32_t rate);
     void CloseConnection();
 
+    // Opens the port the settings panel has selected, as its "Открыть" does.
+    void Connect();
+    // Shows APage as its sidebar item does.
+    void ShowPage(TPage APage);
+    // Sets the settings panel's switch without a report and shows the view on the main page.
+    void SetDisplayMode(TDisplayMode AMode);
+
+    TSession& Session() { return FSession; }
+    TSessionRecording& Recording() { return FRecording; }
     TConnectionSettingsLayout* ConnectionSettings() const { return FConnectionSettings; }
     TMainPage* MainPage() const { return FMainPage; }
     TTrendsPage* TrendsPage() const { return FTrendsPage; }
@@ -74,10 +93,6 @@ public:
     // IMainForm
     QWidget* SidebarBackground() const override;
     std::optional<TDisplayMode> DisplayMode() const override;
-    // IExchangerHost: the refreshes go to the main page.
-    void UpdateProductInfo(TDataExchanger& AExchanger) override;
-    void UpdateCardValues(TDataExchanger& AExchanger) override;
-
     // The connection watch, run by its timer every second.
     void ConnectionWatchTick();
 
@@ -91,6 +106,12 @@ private:
     void CreateSidebarItems();
     void HookSettingsPanel();
     void InstallDialogHooks();
+    void ConnectSession();
+    // A report of the session: held back while a port is being opened, so that a port that
+    // does not open is told once.
+    void SessionReport(const QString& AText, TAlphaColor AColor);
+    // Says why the port failed on the status line's hint and the settings page's state line.
+    void ShowLinkFailure(const QString& APort, const QString& AReason);
 
     void SetComIndicator(bool AOpen, const QString& APort = QString(),
                          const QString& ARate = QString());
@@ -102,10 +123,15 @@ private:
     void ShowSettingsApplied();
     void RequestOpenPort(const QString& APort, std::int32_t ABaudRate);
     void RequestClosePort();
-    void SidebarItemClick(std::int32_t ATag);
+    void SidebarItemClick(TSidebarItem* AItem);
     // Tells the user how to get the right to a port the system refused.
     void HintPortPermission(const QString& APort);
 
+    // Declared first: the pages made below are views of them.
+    TSession FSession;
+    TSessionRecording FRecording{FSession};
+    // The session's reports held back while a port opens; none otherwise.
+    std::optional<std::vector<std::pair<QString, TAlphaColor>>> FHeldReports;
     QWidget* FSettingsPage{nullptr};
     QWidget* FAboutPage{nullptr};
     QTimer FTimer;
@@ -129,8 +155,6 @@ private:
     std::int32_t FBaudRate{0};
     TSimpleSidebar* FSidebar{nullptr};
 
-    IMainForm* FPreviousForm{nullptr};
-    IExchangerHost* FPreviousHost{nullptr};
     TStandartCommands::TMessageHook FPreviousMessageHook;
     TLogging::TChooseLocationHook FPreviousLocationHook;
     TLogging::TAskCommentHook FPreviousCommentHook;

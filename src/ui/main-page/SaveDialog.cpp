@@ -1,11 +1,8 @@
 #include "SaveDialog.h"
 
-#include "Logging.h"
-#include "MainPage.h"
-#include "Utilities.h"
+#include "SavePath.h"
 
 #include <QBoxLayout>
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -16,9 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <exception>
 #include <utility>
@@ -40,41 +35,6 @@ TSaveDialogForm::TBrowseHook& BrowseHook() {
 TSaveDialogForm::TMessageHook& MessageHook() {
     static TSaveDialogForm::TMessageHook hook;
     return hook;
-}
-
-bool IsPathDelimiter(QChar AChar) {
-    return AChar == u'/' || AChar == QDir::separator();
-}
-
-qsizetype LastDelimiter(const QString& APath) {
-    for (qsizetype i = APath.size() - 1; i >= 0; --i)
-        if (IsPathDelimiter(APath[i]))
-            return i;
-    return -1;
-}
-
-// The folder part of a path, delimiter included; empty when the path names no folder.
-QString ExtractFilePath(const QString& APath) {
-    return APath.left(LastDelimiter(APath) + 1);
-}
-
-QString ExtractFileName(const QString& APath) {
-    return APath.mid(LastDelimiter(APath) + 1);
-}
-
-QString WithDelimiter(const QString& AFolder) {
-    return !AFolder.isEmpty() && IsPathDelimiter(AFolder.back()) ? AFolder : AFolder + u'/';
-}
-
-QString DocumentsLogsFolder() {
-    return WithDelimiter(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
-           QStringLiteral("Logs/");
-}
-
-QString NewLogFileName() {
-    return QStringLiteral("log_") +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
-           QStringLiteral(".txt");
 }
 
 // A file dialog opens only in a folder that exists: the nearest one up the path that does.
@@ -109,48 +69,50 @@ TSaveDialogForm::TMessageHook TSaveDialogForm::SetMessageHook(TMessageHook AHook
     return std::exchange(MessageHook(), std::move(AHook));
 }
 
-TSaveDialogForm::TSaveDialogForm(TMainPage* AMainPage) : FMainPage(AMainPage) {}
+// Closable, but neither minimisable nor resizable.
+TSaveDialogForm::TSaveDialogForm()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
+    CreateControls();
+}
+
+void TSaveDialogForm::Prepare(const QString& APath, const QString& AComment,
+                              const QString& ALastFolder, const QString& AFileName) {
+    FedtPath->setText(APath);
+    FedtComment->setPlainText(AComment);
+    FLastFolder = ALastFolder;
+    FFileName = AFileName;
+    FedtPath->setFocus();
+}
 
 TSaveDialogForm::~TSaveDialogForm() = default;
 
-void TSaveDialogForm::ShowDialog() {
-    if (FDialog)
-        return;
-    FIsSaved = false;
-    int result = QDialog::Rejected;
-    {
-        const std::unique_ptr<QDialog> dialog = CreateWindow();
-        FDialog = dialog.get();
-        const auto forget = qScopeGuard([this] {
-            FDialog = nullptr;
-            FedtPath = nullptr;
-            FedtComment = nullptr;
-        });
-        result = RunHook() ? RunHook()(*dialog) : dialog->exec();
-    }
-    FIsSaved = result == QDialog::Accepted;
-    if (FMainPage)
-        FMainPage->SaveDialogClosed(FIsSaved);
+int TSaveDialogForm::Run() {
+    return RunHook() ? RunHook()(*this) : exec();
 }
 
-std::unique_ptr<QDialog> TSaveDialogForm::CreateWindow() {
-    // Closable, but neither minimisable nor resizable.
-    auto dialog = std::make_unique<QDialog>(
-        nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                     Qt::MSWindowsFixedSizeDialogHint);
-    dialog->setObjectName(QStringLiteral("FDialog"));
-    dialog->setWindowTitle(WindowTitle);
-    dialog->setFixedSize(500, 350);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
-    const QFont base = dialog->font();
+QString TSaveDialogForm::Path() const {
+    return FedtPath->text();
+}
 
-    auto* root = new QVBoxLayout(dialog.get());
+QString TSaveDialogForm::Comment() const {
+    return FedtComment->toPlainText();
+}
+
+void TSaveDialogForm::CreateControls() {
+    setObjectName(QStringLiteral("FDialog"));
+    setWindowTitle(WindowTitle);
+    setFixedSize(500, 350);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    const QFont base = font();
+
+    auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* top = new QWidget(dialog.get());
+    auto* top = new QWidget(this);
     top->setFixedHeight(60);
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 20, 0, 0);
@@ -160,7 +122,7 @@ std::unique_ptr<QDialog> TSaveDialogForm::CreateWindow() {
     topLayout->addWidget(title);
     root->addWidget(top);
 
-    auto* middle = new QWidget(dialog.get());
+    auto* middle = new QWidget(this);
     auto* middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(20, 10, 20, 10);
     middleLayout->setSpacing(0);
@@ -176,13 +138,13 @@ std::unique_ptr<QDialog> TSaveDialogForm::CreateWindow() {
     auto* pathLayout = new QHBoxLayout(pathRow);
     pathLayout->setContentsMargins(0, 0, 0, 10);
     pathLayout->setSpacing(10);
-    FedtPath = new QLineEdit(InitialPath(), pathRow);
+    FedtPath = new QLineEdit(pathRow);
     FedtPath->setObjectName(QStringLiteral("FedtPath"));
     auto* browse = new QPushButton(QStringLiteral("Обзор..."), pathRow);
     browse->setObjectName(QStringLiteral("BrowseButton"));
     browse->setFixedWidth(80);
     browse->setAutoDefault(false);
-    QObject::connect(browse, &QPushButton::clicked, dialog.get(), [this] { BrowseClick(); });
+    connect(browse, &QPushButton::clicked, this, &TSaveDialogForm::BrowseClick);
     pathLayout->addWidget(FedtPath, 1);
     pathLayout->addWidget(browse);
     middleLayout->addWidget(pathRow);
@@ -191,14 +153,11 @@ std::unique_ptr<QDialog> TSaveDialogForm::CreateWindow() {
     middleLayout->addSpacing(5);
     FedtComment = new QPlainTextEdit(middle);
     FedtComment->setObjectName(QStringLiteral("FedtComment"));
-    const TLogging* log = FMainPage ? FMainPage->Log() : nullptr;
-    if (log)
-        FedtComment->setPlainText(log->GetComment());
     middleLayout->addWidget(FedtComment, 1);
     root->addWidget(middle, 1);
 
     // Both buttons stand at the right, the confirming one outermost.
-    auto* bottom = new QWidget(dialog.get());
+    auto* bottom = new QWidget(this);
     bottom->setFixedHeight(50);
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(20, 0, 20, 10);
@@ -206,11 +165,11 @@ std::unique_ptr<QDialog> TSaveDialogForm::CreateWindow() {
     auto* save = new QPushButton(QStringLiteral("💾 Сохранить"), bottom);
     save->setObjectName(QStringLiteral("SaveButton"));
     save->setDefault(true);
-    QObject::connect(save, &QPushButton::clicked, dialog.get(), [this] { SaveClick(); });
+    connect(save, &QPushButton::clicked, this, &TSaveDialogForm::SaveClick);
     auto* cancel = new QPushButton(QStringLiteral("❌ Отмена"), bottom);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setAutoDefault(false);
-    QObject::connect(cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QPushButton* button : {save, cancel})
         button->setFixedWidth(120);
     bottomLayout->addStretch(1);
@@ -220,18 +179,6 @@ std::unique_ptr<QDialog> TSaveDialogForm::CreateWindow() {
     root->addWidget(bottom);
 
     FedtPath->setFocus();
-    return dialog;
-}
-
-QString TSaveDialogForm::InitialPath() const {
-    const TLogging* log = FMainPage ? FMainPage->Log() : nullptr;
-    if (!log)
-        return DocumentsLogsFolder() + NewLogFileName();
-    QString folder = log->LastUsedPath();
-    if (folder.isEmpty())
-        folder = log->CustomPath();
-    folder = folder.isEmpty() ? TLogging::GetDefaultAppPath() : WithDelimiter(folder);
-    return folder + log->FileName();
 }
 
 void TSaveDialogForm::BrowseClick() {
@@ -246,16 +193,15 @@ void TSaveDialogForm::BrowseClick() {
         FSaveDialog->setNameFilters(
             {QStringLiteral("TXT файлы (*.txt)"), QStringLiteral("Все файлы (*.*)")});
 
-        const TLogging* log = FMainPage ? FMainPage->Log() : nullptr;
         const QString typed = FedtPath->text();
-        QString folder = DocumentsLogsFolder();
-        QString name = NewLogFileName();
+        QString folder = SavePath::DocumentsLogsFolder();
+        QString name = SavePath::NewLogFileName();
         if (!typed.isEmpty()) {
-            folder = ExtractFilePath(typed);
-            name = ExtractFileName(typed);
-        } else if (log && !log->LastUsedPath().isEmpty()) {
-            folder = log->LastUsedPath();
-            name = log->FileName();
+            folder = SavePath::FolderOf(typed);
+            name = SavePath::FileNameOf(typed);
+        } else if (!FLastFolder.isEmpty()) {
+            folder = FLastFolder;
+            name = FFileName;
         }
         FSaveDialog->setDirectory(NearestExistingFolder(folder));
         FSaveDialog->selectFile(name);
@@ -267,7 +213,7 @@ void TSaveDialogForm::BrowseClick() {
                    !FSaveDialog->selectedFiles().isEmpty()) {
             chosen = FSaveDialog->selectedFiles().constFirst();
         }
-        if (chosen && FedtPath)
+        if (chosen)
             FedtPath->setText(*chosen);
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("Ошибка при выборе файла: ") + QString::fromUtf8(error.what()));
@@ -275,52 +221,19 @@ void TSaveDialogForm::BrowseClick() {
 }
 
 void TSaveDialogForm::SaveClick() {
-    if (const std::optional<QString> refusal = TrySave()) {
+    if (!FSaveHandler)
+        return;
+    if (const std::optional<QString> refusal = FSaveHandler(Path(), Comment())) {
         ShowMessage(*refusal);
         return;
     }
-    FDialog->accept();
+    accept();
 }
 
-std::optional<QString> TSaveDialogForm::TrySave() {
-    if (FedtPath->text().isEmpty())
-        return QStringLiteral("Пожалуйста, укажите путь для сохранения файла.");
-    try {
-        TLogging* log = FMainPage ? FMainPage->Log() : nullptr;
-        QString path = TUtils::TrimControl(FedtPath->text());
-        if (!path.isEmpty() && IsPathDelimiter(path.back()))
-            path += log ? log->FileName() : NewLogFileName();
-        if (!ExtractFileName(path).contains(u'.'))
-            path += QStringLiteral(".txt");
-
-        // A name without a folder would land wherever the program happens to run.
-        const QString folder = ExtractFilePath(path);
-        if (folder.isEmpty())
-            throw std::runtime_error("в пути не указана папка");
-        if (!QDir().mkpath(folder))
-            return QStringLiteral("Не удалось создать директорию: ") + folder;
-
-        const QString comment = TUtils::TrimControl(FedtComment->toPlainText());
-        if (!log)
-            return QStringLiteral("Ошибка: лог не инициализирован");
-        log->SetComment(comment);
-        if (!log->SaveToFile(path)) {
-            const QString reason = log->LastSaveError();
-            return QStringLiteral("Не удалось сохранить файл: ") + path +
-                   (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
-        }
-        FIsSaved = true;
-        log->SetLastUsedPath(folder);
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        return QStringLiteral("Ошибка при сохранении файла: ") + QString::fromUtf8(error.what());
-    }
-}
-
-void TSaveDialogForm::ShowMessage(const QString& AText) const {
+void TSaveDialogForm::ShowMessage(const QString& AText) {
     if (MessageHook()) {
-        MessageHook()(FDialog, AText);
+        MessageHook()(this, AText);
         return;
     }
-    QMessageBox::warning(FDialog, WindowTitle, AText);
+    QMessageBox::warning(this, WindowTitle, AText);
 }

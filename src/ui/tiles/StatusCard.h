@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <tuple>
 
 enum class TCardType { ctDefault, ctBoolean, ctNumeric, ctWarning, ctError };
@@ -34,8 +33,6 @@ public:
     bool Status() const { return FLampFill == TColorNames::LimeGreen; }
     // Colours the lamp and the value text; works on every kind, lamp shown or not.
     void SetStatus(bool AValue);
-
-    std::function<void(TStatusCard* ASender)> OnCardClick;
 
     void UpdateValue(const QString& NewValue, bool NewStatus);
     void SetColorScheme(TAlphaColor BaseColor);

@@ -118,7 +118,8 @@ TTrendsPage::TChooseFileHook TTrendsPage::SetSaveImageHook(TChooseFileHook AHook
     return std::exchange(SaveImageHook(), std::move(AHook));
 }
 
-TTrendsPage::TTrendsPage(QWidget* AParent) : QWidget(AParent) {
+TTrendsPage::TTrendsPage(QWidget* AParent, TSession& ASession, IMainForm* AForm)
+    : QWidget(AParent), FLiveSession(ASession), FForm(AForm) {
     setObjectName(QStringLiteral("TrendsPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);
@@ -133,6 +134,14 @@ TTrendsPage::TTrendsPage(QWidget* AParent) : QWidget(AParent) {
     column->addWidget(FValuesLabel);
     UpdateButtons();
     UpdateViewRange();
+
+    // Every packet the session refreshes is one sample of its charts.
+    connect(&FLiveSession, &TSession::PacketRefreshed, this,
+            [this](const TDeviceLogRecord& ARecord) {
+                AddSample(QDateTime::currentMSecsSinceEpoch(), ARecord);
+            });
+    connect(&FLiveSession, &TSession::ReplayStarted, this, &TTrendsPage::ShowReplay);
+    connect(&FLiveSession, &TSession::ReplayEnded, this, &TTrendsPage::EndReplay);
 }
 
 TTrendsPage::~TTrendsPage() = default;
@@ -171,12 +180,7 @@ void TTrendsPage::CreateButtonBar() {
     row->addWidget(FReplayLabel, 1);
     FEndReplayButton = new QPushButton(QStringLiteral("Вернуться к сеансу"), bar);
     FEndReplayButton->setObjectName(QStringLiteral("FTrendsEndReplayButton"));
-    connect(FEndReplayButton, &QPushButton::clicked, this, [this] {
-        if (OnEndReplay)
-            OnEndReplay();
-        else
-            EndReplay();
-    });
+    connect(FEndReplayButton, &QPushButton::clicked, &FLiveSession, &TSession::EndReplay);
     row->addWidget(FEndReplayButton);
 
     auto* open = new QPushButton(QStringLiteral("Открыть лог..."), bar);
@@ -348,8 +352,8 @@ QString TTrendsPage::StageName(std::int32_t AStage) {
 }
 
 void TTrendsPage::AddSample(qint64 ATime, const TDeviceLogRecord& ARecord) {
-    FSession.Append(ATime, ARecord);
-    if (!FReplaying)
+    FSamples.Append(ATime, ARecord);
+    if (!IsReplaying())
         ScheduleRedraw();
 }
 
@@ -370,14 +374,14 @@ void TTrendsPage::showEvent(QShowEvent* AEvent) {
     Redraw();
 }
 
-void TTrendsPage::ShowReplay(const std::vector<TDeviceLogRecord>& ARecords, qint64 AStart,
-                             const QString& ACaption) {
-    FReplay = TTrendSeries(static_cast<qsizetype>(ARecords.size()));
-    for (std::size_t row = 0; row < ARecords.size(); ++row)
-        FReplay.Append(AStart + static_cast<qint64>(row + 1) * Second, ARecords[row]);
-    FReplaying = true;
-    FReplayLabel->setText(QStringLiteral("📂 ") + ACaption);
-    FReplayLabel->setToolTip(ACaption);
+void TTrendsPage::ShowReplay(const TSessionReplay& AReplay) {
+    const std::vector<TDeviceLogRecord>& records = AReplay.Records;
+    const qint64 start = ReplayStart(AReplay.FileName);
+    FReplay = TTrendSeries(static_cast<qsizetype>(records.size()));
+    for (std::size_t row = 0; row < records.size(); ++row)
+        FReplay.Append(start + static_cast<qint64>(row + 1) * Second, records[row]);
+    FReplayLabel->setText(QStringLiteral("📂 ") + AReplay.Caption);
+    FReplayLabel->setToolTip(AReplay.Caption);
     FMarkedTime.reset();
     FWindow = TWindow::All;
     FFollowing = true;
@@ -386,9 +390,6 @@ void TTrendsPage::ShowReplay(const std::vector<TDeviceLogRecord>& ARecords, qint
 }
 
 void TTrendsPage::EndReplay() {
-    if (!FReplaying)
-        return;
-    FReplaying = false;
     FReplay = TTrendSeries(1);
     FReplayLabel->clear();
     FMarkedTime.reset();
@@ -472,8 +473,8 @@ void TTrendsPage::UpdateButtons() {
         FWindowButtons[i]->setChecked(FFollowing && i == checked);
     FFollowButton->setText(FFollowing ? QStringLiteral("⏸ Пауза")
                                       : QStringLiteral("▶ Следить"));
-    FEndReplayButton->setVisible(FReplaying);
-    FReplayLabel->setVisible(FReplaying);
+    FEndReplayButton->setVisible(IsReplaying());
+    FReplayLabel->setVisible(IsReplaying());
 }
 
 QList<QPointF> TTrendsPage::LinePoints(TTrendChannel AChannel) const {
@@ -700,8 +701,8 @@ void TTrendsPage::OpenLogClick() {
         if (!file.isEmpty())
             chosen = file;
     }
-    if (chosen && OnOpenLog)
-        OnOpenLog(*chosen);
+    if (chosen)
+        emit OpenLogRequested(*chosen);
 }
 
 void TTrendsPage::SaveImageClick() {
@@ -732,6 +733,6 @@ bool TTrendsPage::SaveImage(const QString& AFile) {
 }
 
 void TTrendsPage::Report(const QString& AText, TAlphaColor AColor) const {
-    if (IMainForm* form = MainForm())
-        form->UpdateProgramStatus(AText, AColor);
+    if (FForm)
+        FForm->UpdateProgramStatus(AText, AColor);
 }

@@ -85,8 +85,8 @@ void TLogJournalModel::Clear() {
 QString TLogJournalModel::CellText(int ARow, int AColumn) const {
     if (AColumn >= static_cast<int>(TJournalColumn::Count))
         return NoValue;
-    return TJournalModel::CellText(FRecords[static_cast<std::size_t>(ARow)],
-                                   static_cast<TJournalColumn>(AColumn));
+    return JournalCellText(FRecords[static_cast<std::size_t>(ARow)],
+                           static_cast<TJournalColumn>(AColumn));
 }
 
 void TLogJournalModel::MeasureColumns() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AlphaColors.h"
-#include "ConnectionSettingsLayout.h"
 
 #include <QString>
 
@@ -10,9 +9,12 @@
 class QLabel;
 class QWidget;
 
+// What the main page shows: the journal table or the tiles.
+enum class TDisplayMode { dmJournal, dmTiles };
+
 // The program's one window as the pages see it: where they report, where the information panel
-// lives and which view the settings ask for. The window installs itself with SetMainForm for its
-// lifetime; while none is installed, every call that needs it is skipped.
+// lives and which view the settings ask for. The window hands itself to each page it makes; a
+// page given none skips every call that needs it.
 class IMainForm {
 public:
     virtual ~IMainForm() = default;
@@ -25,8 +27,3 @@ public:
     // The display mode of the connection settings panel; none while the panel does not exist.
     virtual std::optional<TDisplayMode> DisplayMode() const = 0;
 };
-
-// The installed window, or null.
-IMainForm* MainForm();
-// Installs AForm (null: none) and returns the one it replaces.
-IMainForm* SetMainForm(IMainForm* AForm);

@@ -132,8 +132,6 @@ void TStatusRect::paintEvent(QPaintEvent*) {
 
 TFormMain::TFormMain(QWidget* AParent) : QWidget(AParent) {
     setObjectName(QStringLiteral("FormMain"));
-    FPreviousForm = SetMainForm(this);
-    FPreviousHost = TDataExchanger::SetHost(this);
     InstallDialogHooks();
     FormCreate();
 }
@@ -141,14 +139,48 @@ TFormMain::TFormMain(QWidget* AParent) : QWidget(AParent) {
 TFormMain::~TFormMain() {
     FTimer.stop();
     FComActivityTimer.stop();
-    // The page's exchanger says goodbye to the device while the window can still hear it.
-    if (FMainPage)
-        FMainPage->DeleteRepository();
+    // The exchanger says goodbye to the device while the window can still hear it.
+    FSession.Close();
     TLogging::SetAskCommentHook(std::move(FPreviousCommentHook));
     TLogging::SetChooseLocationHook(std::move(FPreviousLocationHook));
     TStandartCommands::SetMessageHook(std::move(FPreviousMessageHook));
-    TDataExchanger::SetHost(FPreviousHost);
-    SetMainForm(FPreviousForm);
+}
+
+// Every signal of the session and of the pages the window itself acts on; the pages follow the
+// session on their own.
+void TFormMain::ConnectSession() {
+    connect(&FSession, &TSession::StatusReported, this, &TFormMain::SessionReport);
+    // Queued: the watch shows the link as it stands once the exchanger has done reporting.
+    connect(&FSession, &TSession::ConnectedChanged, this, &TFormMain::ConnectionWatchTick,
+            Qt::QueuedConnection);
+    connect(&FSession, &TSession::ConnectionLost, this,
+            [this](const QString& AReason) { ShowLinkFailure(FSession.Port(), AReason); });
+    connect(&FSession, &TSession::ConnectionRestored, this, [this] {
+        FProgramStatusLabel->setToolTip(QString());
+        ShowSettingsApplied();
+    });
+    connect(&FSession, &TSession::ReplayEnded, this, [this] {
+        UpdateProgramStatus(QStringLiteral("Просмотр лога закрыт: показан текущий сеанс"),
+                            TStatusColors::Success);
+    });
+    connect(FTrendsPage, &TTrendsPage::OpenLogRequested, this, &TFormMain::OpenLog);
+    connect(FSidebar, &TSimpleSidebar::ItemClicked, this, &TFormMain::SidebarItemClick);
+}
+
+void TFormMain::SessionReport(const QString& AText, TAlphaColor AColor) {
+    if (FHeldReports) {
+        FHeldReports->emplace_back(AText, AColor);
+        return;
+    }
+    UpdateProgramStatus(AText, AColor);
+}
+
+void TFormMain::ShowLinkFailure(const QString& APort, const QString& AReason) {
+    const QString reason = AReason.isEmpty() ? QStringLiteral("причина не сообщена") : AReason;
+    FProgramStatusLabel->setToolTip(reason);
+    FStatusLabel->setText(QStringLiteral("Порт %1 не открыт: %2").arg(APort, reason));
+    FStatusLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px;").arg(ColorName(TColorNames::Red)));
 }
 
 void TFormMain::InstallDialogHooks() {
@@ -185,18 +217,16 @@ void TFormMain::FormCreate() {
     CreateTitleBar();
 
     FSidebar = new TSimpleSidebar(this);
-    FSidebar->OnItemClick = [this](TSimpleSidebar*, TSidebarItem* AItem) {
-        SidebarItemClick(AItem->Tag());
-    };
     column->addWidget(FSidebar, 1);
     CreateStatusBar();
 
-    FMainPage = new TMainPage(FSidebar->ContentArea(), QString(), 0);
+    FMainPage = new TMainPage(FSidebar->ContentArea(), FSession, FRecording, this);
     FMainPage->hide();
     CreateTrendsPage();
     CreateSettingsPage();
     CreateAboutPage();
     CreateSidebarItems();
+    ConnectSession();
 
     FTimer.setInterval(1000);
     connect(&FTimer, &QTimer::timeout, this, &TFormMain::ConnectionWatchTick);
@@ -304,7 +334,7 @@ void TFormMain::CreateSettingsPage() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    FConnectionSettings = new TConnectionSettingsLayout(content);
+    FConnectionSettings = new TConnectionSettingsLayout(content, this);
     FConnectionSettings->setObjectName(QStringLiteral("FConnectionSettings"));
     auto* panelBox = new QWidget(content);
     panelBox->setFixedHeight(320);
@@ -360,79 +390,89 @@ void TFormMain::CreateAboutPage() {
 }
 
 void TFormMain::CreateTrendsPage() {
-    FTrendsPage = new TTrendsPage(FSidebar->ContentArea());
+    FTrendsPage = new TTrendsPage(FSidebar->ContentArea(), FSession, this);
     FTrendsPage->hide();
-    // Every row the journal adds is one sample of the session's charts.
-    FMainPage->OnJournalRow = [this](const TDeviceLogRecord& ARecord) {
-        FTrendsPage->AddSample(QDateTime::currentMSecsSinceEpoch(), ARecord);
-    };
-    FTrendsPage->OnOpenLog = [this](const QString& AFile) { OpenLog(AFile); };
-    FTrendsPage->OnEndReplay = [this] { EndReplay(); };
-    FMainPage->OnEndReplay = [this] { EndReplay(); };
 }
 
 // Each item added stands above the ones before: the strip reads from the last one down.
 void TFormMain::CreateSidebarItems() {
-    FSidebar->AddItem(QStringLiteral("О программе"), QStringLiteral("\u2139\uFE0F"), FAboutPage)
-        ->SetTag(4);
-    TSidebarItem* settings = FSidebar->AddItem(QStringLiteral("Настройки"),
-                                               QStringLiteral("\u2699\uFE0F"), FSettingsPage);
-    settings->SetTag(1);
-    FSidebar->AddItem(QStringLiteral("Графики"), QStringLiteral("📈"), FTrendsPage)->SetTag(2);
-    FSidebar->AddItem(QStringLiteral("Главная"), QStringLiteral("🏠"), FMainPage)->SetTag(0);
+    const auto add = [this](const QString& ACaption, const QString& AIcon, QWidget* APage,
+                            TPage ATag) {
+        TSidebarItem* item = FSidebar->AddItem(ACaption, AIcon, APage);
+        item->SetTag(static_cast<std::int32_t>(ATag));
+        return item;
+    };
+    add(QStringLiteral("О программе"), QStringLiteral("\u2139\uFE0F"), FAboutPage, TPage::About);
+    TSidebarItem* settings = add(QStringLiteral("Настройки"), QStringLiteral("\u2699\uFE0F"),
+                                 FSettingsPage, TPage::Settings);
+    add(QStringLiteral("Графики"), QStringLiteral("📈"), FTrendsPage, TPage::Trends);
+    add(QStringLiteral("Главная"), QStringLiteral("🏠"), FMainPage, TPage::Main);
     FSidebar->SetSelectedItem(settings);
 }
 
+void TFormMain::ShowPage(TPage APage) {
+    for (TSidebarItem* item : FSidebar->Items())
+        if (item->Tag() == static_cast<std::int32_t>(APage))
+            FSidebar->SetSelectedItem(item);
+}
+
+void TFormMain::Connect() {
+    FConnectionSettings->OpenPort();
+}
+
+void TFormMain::SetDisplayMode(TDisplayMode AMode) {
+    FConnectionSettings->SetDisplayMode(AMode);
+    FMainPage->UpdateDisplayMode();
+}
+
 void TFormMain::HookSettingsPanel() {
-    FConnectionSettings->OnSettingsChanged = [this](TConnectionSettingsLayout*) {
+    connect(FConnectionSettings, &TConnectionSettingsLayout::SettingsChanged, this, [this] {
         FStatusLabel->setText(QStringLiteral(
             "Настройки изменены. Нажмите \"Сохранить все настройки\" для применения"));
         FStatusLabel->setStyleSheet(
             QStringLiteral("color: %1; font-size: 14px;").arg(ColorName(TColorNames::Orange)));
         UpdateProgramStatus(QStringLiteral("Настройки изменены - требуют сохранения"),
                             TStatusColors::Warning);
-    };
-    FConnectionSettings->OnDisplayModeChanged = [this](TConnectionSettingsLayout*,
-                                                       TDisplayMode ANewMode) {
-        FMainPage->UpdateDisplayMode();
-        if (ANewMode == TDisplayMode::dmJournal)
-            UpdateProgramStatus(QStringLiteral("Режим отображения: Журнал"),
-                                TStatusColors::Progress);
-        else
-            UpdateProgramStatus(QStringLiteral("Режим отображения: Плитки"),
-                                TStatusColors::Success);
-    };
-    FConnectionSettings->OnPortStateChanged = [this](TConnectionSettingsLayout*, bool AIsOpen) {
-        if (AIsOpen)
-            UpdateProgramStatus(QStringLiteral("Соединение установлено"), TStatusColors::Success);
-        else
-            UpdateProgramStatus(QStringLiteral("Соединение разорвано"), TStatusColors::Progress);
-    };
-    FConnectionSettings->OnRequestOpenPort = [this](TConnectionSettingsLayout*,
-                                                    const QString& APort, std::int32_t ABaudRate) {
-        RequestOpenPort(APort, ABaudRate);
-    };
-    FConnectionSettings->OnRequestClosePort = [this](TConnectionSettingsLayout*) {
-        RequestClosePort();
-    };
+    });
+    connect(FConnectionSettings, &TConnectionSettingsLayout::DisplayModeChanged, this,
+            [this](TDisplayMode ANewMode) {
+                FMainPage->UpdateDisplayMode();
+                if (ANewMode == TDisplayMode::dmJournal)
+                    UpdateProgramStatus(QStringLiteral("Режим отображения: Журнал"),
+                                        TStatusColors::Progress);
+                else
+                    UpdateProgramStatus(QStringLiteral("Режим отображения: Плитки"),
+                                        TStatusColors::Success);
+            });
+    connect(FConnectionSettings, &TConnectionSettingsLayout::PortStateChanged, this,
+            [this](bool AIsOpen) {
+                if (AIsOpen)
+                    UpdateProgramStatus(QStringLiteral("Соединение установлено"),
+                                        TStatusColors::Success);
+                else
+                    UpdateProgramStatus(QStringLiteral("Соединение разорвано"),
+                                        TStatusColors::Progress);
+            });
+    connect(FConnectionSettings, &TConnectionSettingsLayout::OpenPortRequested, this,
+            &TFormMain::RequestOpenPort);
+    connect(FConnectionSettings, &TConnectionSettingsLayout::ClosePortRequested, this,
+            &TFormMain::RequestClosePort);
 }
 
-void TFormMain::SidebarItemClick(std::int32_t ATag) {
-    switch (ATag) {
-    case 0:
+void TFormMain::SidebarItemClick(TSidebarItem* AItem) {
+    switch (static_cast<TPage>(AItem->Tag())) {
+    case TPage::Main:
         UpdateProgramStatus(QStringLiteral("Главная страница"), TStatusColors::Success);
         break;
-    case 1:
+    case TPage::Settings:
         UpdateProgramStatus(QStringLiteral("Настройки"), TStatusColors::Progress);
         break;
-    case 2:
+    case TPage::Trends:
         UpdateProgramStatus(QStringLiteral("Графики"), TStatusColors::Progress);
         break;
-    case 4:
+    case TPage::About:
         UpdateProgramStatus(QStringLiteral("О программе - Информация о приложении"),
                             AboutReportColor);
-        break;
-    default:
         break;
     }
 }
@@ -454,11 +494,8 @@ bool TFormMain::OpenLog(const QString& AFileName) {
         (serial.isEmpty() ? QString() : QStringLiteral(", серийный номер ") + serial);
     const QString caption = QStringLiteral("лог «%1» — %2, строк: %3")
                                 .arg(name, device, QString::number(log.Records.size()));
-    FTrendsPage->ShowReplay(log.Records, TTrendsPage::ReplayStart(AFileName), caption);
-    FMainPage->ShowReplay(log.Records, caption);
-    for (TSidebarItem* item : FSidebar->Items())
-        if (item->Tag() == 2)
-            FSidebar->SetSelectedItem(item);
+    FSession.ShowReplay({AFileName, caption, log.Records});
+    ShowPage(TPage::Trends);
     if (log.Error) {
         UpdateProgramStatus(
             QStringLiteral("Лог «%1» (%2) прочитан не до конца: %3. Показаны "
@@ -472,10 +509,7 @@ bool TFormMain::OpenLog(const QString& AFileName) {
 }
 
 void TFormMain::EndReplay() {
-    FTrendsPage->EndReplay();
-    FMainPage->EndReplay();
-    UpdateProgramStatus(QStringLiteral("Просмотр лога закрыт: показан текущий сеанс"),
-                        TStatusColors::Success);
+    FSession.EndReplay();
 }
 
 QWidget* TFormMain::SidebarBackground() const {
@@ -486,16 +520,6 @@ std::optional<TDisplayMode> TFormMain::DisplayMode() const {
     if (!FConnectionSettings)
         return std::nullopt;
     return FConnectionSettings->DisplayMode();
-}
-
-void TFormMain::UpdateProductInfo(TDataExchanger&) {
-    if (FMainPage)
-        FMainPage->UpdateProductInfo();
-}
-
-void TFormMain::UpdateCardValues(TDataExchanger&) {
-    if (FMainPage)
-        FMainPage->UpdateCardValues();
 }
 
 void TFormMain::UpdateProgramStatus(const QString& StatusText, TAlphaColor StatusColor) {
@@ -639,10 +663,11 @@ void TFormMain::SaveConnectionSettings() {
     }
 }
 
+// A port that did not open is not reported as a connection.
 void TFormMain::ApplySettings(const QString& COMPort, std::int32_t rate) {
     try {
-        if (FMainPage)
-            FMainPage->UpdateSourceRepository(COMPort, rate, ProtocolName);
+        if (!FSession.Open(COMPort, rate, ProtocolName))
+            return;
         SetComIndicator(true, COMPort, QString::number(rate));
         UpdateProgramStatus(QStringLiteral("Соединение установлено"), TStatusColors::Success);
     } catch (const std::exception& AError) {
@@ -654,8 +679,7 @@ void TFormMain::ApplySettings(const QString& COMPort, std::int32_t rate) {
 }
 
 void TFormMain::CloseConnection() {
-    if (FMainPage)
-        FMainPage->DeleteRepository();
+    FSession.Close();
     SetComIndicator(false);
     UpdateProgramStatus(QStringLiteral("Соединение закрыто"), TStatusColors::Error);
 }
@@ -665,8 +689,15 @@ void TFormMain::RequestOpenPort(const QString& APort, std::int32_t ABaudRate) {
                         TStatusColors::Progress);
     StartComActivity();
     FConnectionSettings->SaveSettings();
+    FHeldReports.emplace();
     ApplySettings(APort, ABaudRate);
-    if (FMainPage && FMainPage->Repository && FMainPage->Repository->connected()) {
+    std::vector<std::pair<QString, TAlphaColor>> held = std::move(*FHeldReports);
+    FHeldReports.reset();
+    if (FSession.Connected()) {
+        for (const auto& [text, color] : held)
+            UpdateProgramStatus(text, color);
+        FProgramStatusLabel->setToolTip(QString());
+        ShowSettingsApplied();
         FConnectionSettings->SetIsPortOpen(true);
         StopComActivity();
         SetComIndicator(true, APort, QString::number(ABaudRate));
@@ -678,6 +709,7 @@ void TFormMain::RequestOpenPort(const QString& APort, std::int32_t ABaudRate) {
     StopComActivity();
     SetComIndicator(false);
     UpdateProgramStatus(QStringLiteral("Не удалось открыть порт ") + APort, TStatusColors::Error);
+    ShowLinkFailure(APort, FSession.LastError());
     HintPortPermission(APort);
 }
 
@@ -705,10 +737,11 @@ void TFormMain::RequestClosePort() {
     UpdateProgramStatus(QStringLiteral("Порт закрыт"), TStatusColors::Success);
 }
 
+// Runs every second and whenever the session's connection changes.
 void TFormMain::ConnectionWatchTick() {
     bool connected = false;
-    if (FMainPage && FMainPage->Repository) {
-        connected = FMainPage->Repository->connected();
+    if (FSession.IsOpen()) {
+        connected = FSession.Connected();
         if (connected)
             StopComActivity();
         else
@@ -719,9 +752,4 @@ void TFormMain::ConnectionWatchTick() {
         StopComActivity();
     }
     SetComIndicator(connected);
-    const bool open = FConnectionSettings->IsPortOpen();
-    for (QPushButton* button :
-         {FMainPage->FStartStopDataExchangerButton, FMainPage->FStartStopButton,
-          FMainPage->FStartStopWaterPumpButton, FMainPage->FRemoveLockButton})
-        button->setEnabled(open);
 }

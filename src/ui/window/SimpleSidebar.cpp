@@ -20,8 +20,8 @@ constexpr qreal ItemRadius = 8;
 // The clickable body of an item: a background rounded on its left, the icon and the caption.
 class TSidebarItemWidget : public QWidget {
 public:
-    TSidebarItemWidget(QWidget* AParent, std::function<void()> AOnClick)
-        : QWidget(AParent), FOnClick(std::move(AOnClick)) {
+    TSidebarItemWidget(QWidget* AParent, TSimpleSidebar* ASidebar, TSidebarItem* AItem)
+        : QWidget(AParent), FSidebar(ASidebar), FItem(AItem) {
         setFixedHeight(ItemHeight);
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
@@ -67,12 +67,13 @@ protected:
         painter.fillPath(path, QColor::fromRgba(FBackground));
     }
     void mousePressEvent(QMouseEvent* AEvent) override {
-        if (AEvent->button() == Qt::LeftButton && FOnClick)
-            FOnClick();
+        if (AEvent->button() == Qt::LeftButton)
+            FSidebar->SetSelectedItem(FItem);
     }
 
 private:
-    std::function<void()> FOnClick;
+    TSimpleSidebar* FSidebar;
+    TSidebarItem* FItem;
     TAlphaColor FBackground{StripColor};
 };
 
@@ -97,8 +98,7 @@ void TContentArea::ShowContent(QWidget* AControl) {
 }
 
 TSidebarItem::TSidebarItem(TSimpleSidebar* AOwner) : FOwner(AOwner) {
-    FContainer =
-        new TSidebarItemWidget(AOwner->SidebarRect(), [this] { FOwner->SetSelectedItem(this); });
+    FContainer = new TSidebarItemWidget(AOwner->SidebarRect(), AOwner, this);
     FContainer->Show(false);
 }
 
@@ -185,6 +185,5 @@ void TSimpleSidebar::SetSelectedItem(TSidebarItem* AItem) {
     FSelectedItem = AItem;
     AItem->SetIsSelected(true);
     FContentArea->ShowContent(AItem->Content());
-    if (OnItemClick)
-        OnItemClick(this, AItem);
+    emit ItemClicked(AItem);
 }

@@ -1,31 +1,17 @@
 #pragma once
 
 #include "ConnectionSettings.h"
+#include "MainForm.h"
 
 #include <QAbstractButton>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-
-// What the main page shows: the journal table or the tiles.
-enum class TDisplayMode { dmJournal, dmTiles };
-
-class TConnectionSettingsLayout;
-
-using TSettingsChangedEvent = std::function<void(TConnectionSettingsLayout* Sender)>;
-using TDisplayModeChangedEvent =
-    std::function<void(TConnectionSettingsLayout* Sender, TDisplayMode NewMode)>;
-using TCOMPortStateChangedEvent =
-    std::function<void(TConnectionSettingsLayout* Sender, bool IsOpen)>;
-using TRequestOpenPortEvent = std::function<void(TConnectionSettingsLayout* Sender,
-                                                 const QString& Port, std::int32_t BaudRate)>;
-using TRequestClosePortEvent = std::function<void(TConnectionSettingsLayout* Sender)>;
 
 // An on/off switch drawn as a track with a knob, which sits on the right while on. Owned by its
 // Qt parent.
@@ -44,27 +30,23 @@ protected:
 // The panel of the settings page where the user picks the port and the baud rate, opens and
 // closes the port and switches the main page between journal and tiles. It owns its settings
 // model by value and its controls through Qt parenthood; it opens nothing itself but asks its
-// owner through the events, and the owner tells it through SetIsPortOpen whether the port is open.
-// Every action is reported to the main window, and dropped while there is none.
+// owner through its signals, and the owner tells it through SetIsPortOpen whether the port is
+// open. Every action is reported to the window it is given, and dropped while there is none.
 class TConnectionSettingsLayout : public QWidget {
     Q_OBJECT
 
 public:
-    // Raised after every change of the settings model.
-    TSettingsChangedEvent OnSettingsChanged;
-    TDisplayModeChangedEvent OnDisplayModeChanged;
-    TCOMPortStateChangedEvent OnPortStateChanged;
-    TRequestOpenPortEvent OnRequestOpenPort;
-    TRequestClosePortEvent OnRequestClosePort;
-
-    // Lists the ports at once and reads the settings file of the current folder.
-    explicit TConnectionSettingsLayout(QWidget* AParent = nullptr);
+    // Lists the ports at once and reads the settings file of the current folder; AForm hears the
+    // reports from the first on.
+    explicit TConnectionSettingsLayout(QWidget* AParent = nullptr, IMainForm* AForm = nullptr);
 
     void LoadSettings();
     // Puts the two selections into the model; the file is written by the main window.
     void SaveSettings();
     void UpdateCOMPorts();
     void UpdatePortButtonState();
+    // Does what "Открыть" does while the port is closed.
+    void OpenPort();
 
     bool IsPortOpen() const { return FIsPortOpen; }
     void SetIsPortOpen(bool AValue);
@@ -84,7 +66,16 @@ public:
     // Selects AValue, or 9600 when it is not offered; refused while the port is open.
     void SetBaudRate(std::int32_t AValue);
 
+signals:
+    // After every change of the settings model.
+    void SettingsChanged();
+    void DisplayModeChanged(TDisplayMode ANewMode);
+    void PortStateChanged(bool AIsOpen);
+    void OpenPortRequested(const QString& APort, std::int32_t ABaudRate);
+    void ClosePortRequested();
+
 private:
+    void Report(const QString& AText, TAlphaColor AColor) const;
     void BuildControls();
     void COMPortSelectionChanged();
     void BaudRateSelectionChanged();
@@ -95,6 +86,7 @@ private:
     // Selects the rate entry of ABaudRate, or 2400 when it is not offered.
     void SelectBaudRate(std::int32_t ABaudRate);
 
+    IMainForm* FForm;
     TConnectionSettings FSettings;
     TDisplayMode FDisplayMode{TDisplayMode::dmJournal};
     bool FIsPortOpen{false};

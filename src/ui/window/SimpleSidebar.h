@@ -4,7 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -57,8 +56,6 @@ private:
     bool FIsSelected{false};
 };
 
-using TItemClickEvent = std::function<void(TSimpleSidebar* Sender, TSidebarItem* AItem)>;
-
 // Navigation of the window: a strip of items on the left and the content area that shows the
 // selected item's page. Owned by its Qt parent; owns its items.
 class TSimpleSidebar : public QWidget {
@@ -74,14 +71,15 @@ public:
 
     TSidebarItem* SelectedItem() const { return FSelectedItem; }
     // Selecting the selected item again does nothing; otherwise the item's page is shown and
-    // OnItemClick raised.
+    // ItemClicked emitted.
     void SetSelectedItem(TSidebarItem* AItem);
     TContentArea* ContentArea() const { return FContentArea; }
     // The strip's background, which also holds whatever a page docks at its bottom.
     QWidget* SidebarRect() const { return FSidebarRect; }
     const QList<TSidebarItem*>& Items() const { return FItems; }
 
-    TItemClickEvent OnItemClick;
+signals:
+    void ItemClicked(TSidebarItem* AItem);
 
 private:
     TContentArea* FContentArea;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayedValues.h"
 #include "LogReader.h"
 
 #include <QAbstractTableModel>
@@ -11,33 +12,6 @@
 #include <cstdint>
 #include <deque>
 #include <vector>
-
-// The columns the main page fills in every journal row, in catalogue order.
-enum class TJournalColumn {
-    OperatingState,
-    Stage,
-    Mode,
-    WorkTime,
-    ModeTime,
-    StartKey,
-    PumpKey,
-    EconomyKey,
-    AdditionalHeatingKey,
-    FanSetPoint,
-    FanSpeed,
-    IgnitionUnit,
-    FuelValve,
-    Pump,
-    HeatingElement,
-    FlameIndicator,
-    LiquidTemperature,
-    OverheatTemperature,
-    PlateTemperature,
-    Voltage,
-    Flame,
-    Faults,
-    Count
-};
 
 // The rows of the journal table, oldest first, each a list of cell texts, at most MaxRows of
 // them: appending to a full journal drops the oldest row. It also keeps, per column, the widest
@@ -71,10 +45,6 @@ public:
     std::vector<float> ColumnWidths() const;
     // The same widths measured afresh from every header and every cell.
     std::vector<float> MeasureColumnWidths() const;
-
-    // The text of AColumn's cell for a row of the device log, as the journal shows it: on/off
-    // fields as "ВКЛ"/"ВЫКЛ", the voltage with one decimal.
-    static QString CellText(const TDeviceLogRecord& ARecord, TJournalColumn AColumn);
 
     // The width of AText laid out on one line in the journal font of APixelSize, plus 10.
     static float MeasureTextWidth(const QString& AText, int APixelSize);

@@ -2,6 +2,7 @@
 
 #include "AlphaColors.h"
 #include "LogReader.h"
+#include "Session.h"
 #include "TrendSeries.h"
 
 #include <QString>
@@ -24,13 +25,15 @@ class QLineSeries;
 class QPushButton;
 class QScatterSeries;
 class QValueAxis;
+class IMainForm;
 
 // The charts page: the session's temperatures, voltage and fan speeds stacked over one time
 // axis, with a band coloured by the operating stage and the fault code marked where it changes.
 // It follows the newest samples over a chosen window, zooms with the wheel, pans by dragging,
 // tells the values at a clicked moment, shows a saved log in place of the session and saves the
-// charts as a picture. Widgets and chart items are owned by their Qt parents; the page owns the
-// session's samples and those of a shown log.
+// charts as a picture. A view of the session it is given, which must outlive it: it follows its
+// packets and shows the log the session shows. Widgets and chart items are owned by their Qt
+// parents; the page owns the session's samples and those of a shown log.
 class TTrendsPage : public QWidget {
     Q_OBJECT
 
@@ -44,19 +47,19 @@ public:
     // How much time the view spans while it follows the newest samples.
     enum class TWindow { Minute, TenMinutes, Hour, All };
 
-    explicit TTrendsPage(QWidget* AParent = nullptr);
+    // AForm hears the page's reports; null: they are dropped.
+    TTrendsPage(QWidget* AParent, TSession& ASession, IMainForm* AForm = nullptr);
     ~TTrendsPage() override;
 
     // One sample of the session at ATime (ms since the epoch). The charts redraw on their own
     // while the page is on screen and shows the session.
     void AddSample(qint64 ATime, const TDeviceLogRecord& ARecord);
 
-    // Shows the rows of a saved log instead of the session, one a second from AStart, the whole
-    // log in view; the session goes on collecting out of sight.
-    void ShowReplay(const std::vector<TDeviceLogRecord>& ARecords, qint64 AStart,
-                    const QString& ACaption);
+    // Shows the rows of the session's log instead of its samples, one a second from the moment
+    // in the log's name, the whole log in view; the samples go on being collected out of sight.
+    void ShowReplay(const TSessionReplay& AReplay);
     void EndReplay();
-    bool IsReplaying() const { return FReplaying; }
+    bool IsReplaying() const { return FLiveSession.IsReplaying(); }
     // When a log's rows began: the moment in a name the program gave the log, else midnight of
     // the first day of 2000, so that the axis reads as time from the start.
     static qint64 ReplayStart(const QString& AFileName);
@@ -79,9 +82,9 @@ public:
     void ShowValuesAt(qint64 ATime);
     QString ValuesText() const;
 
-    const TTrendSeries& Session() const { return FSession; }
+    const TTrendSeries& Samples() const { return FSamples; }
     // The samples on the charts: the session's or the shown log's.
-    const TTrendSeries& Shown() const { return FReplaying ? FReplay : FSession; }
+    const TTrendSeries& Shown() const { return IsReplaying() ? FReplay : FSamples; }
     // The points each chart line holds, as last drawn.
     QList<QPointF> LinePoints(TTrendChannel AChannel) const;
     // The stages of the band as last drawn, in time order.
@@ -96,10 +99,9 @@ public:
     // Writes the charts to AFile as PNG; true when written.
     bool SaveImage(const QString& AFile);
 
-    // Raised with the file the engineer picked through "Открыть лог...".
-    std::function<void(const QString& AFile)> OnOpenLog;
-    // Raised when the engineer leaves the shown log; without a handler the page leaves it itself.
-    std::function<void()> OnEndReplay;
+signals:
+    // The engineer picked AFile through "Открыть лог...".
+    void OpenLogRequested(const QString& AFile);
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -135,9 +137,10 @@ private:
     void SaveImageClick();
     void Report(const QString& AText, TAlphaColor AColor) const;
 
-    TTrendSeries FSession;
+    TSession& FLiveSession;
+    IMainForm* FForm;
+    TTrendSeries FSamples;
     TTrendSeries FReplay{1};
-    bool FReplaying{false};
     TWindow FWindow{TWindow::TenMinutes};
     bool FFollowing{true};
     qint64 FViewFrom{0};

@@ -9,13 +9,6 @@ namespace {
 constexpr qreal MaxTextWidth = 10000;
 constexpr float TextPadding = 10;
 
-const QString On = QStringLiteral("ВКЛ");
-const QString Off = QStringLiteral("ВЫКЛ");
-
-const QString& OnOff(bool AOn) {
-    return AOn ? On : Off;
-}
-
 float Measure(const QFontMetricsF& AMetrics, const QString& AText) {
     return static_cast<float>(std::min(AMetrics.horizontalAdvance(AText), MaxTextWidth)) +
            TextPadding;
@@ -30,60 +23,6 @@ QFont TJournalModel::JournalFont(int APixelSize) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(APixelSize);
     return font;
-}
-
-// Unlike the tiles, the journal counts any positive actuator state as on.
-QString TJournalModel::CellText(const TDeviceLogRecord& ARecord, TJournalColumn AColumn) {
-    const TDeviceLogRecord& r = ARecord;
-    switch (AColumn) {
-    case TJournalColumn::OperatingState:
-        return r.OperatingState;
-    case TJournalColumn::Stage:
-        return QString::number(r.Stage);
-    case TJournalColumn::Mode:
-        return QString::number(r.Mode);
-    case TJournalColumn::WorkTime:
-        return QString::number(r.WorkOperationTime);
-    case TJournalColumn::ModeTime:
-        return QString::number(r.ModeOperationTime);
-    case TJournalColumn::StartKey:
-        return OnOff(r.KeyHeaterState == 1);
-    case TJournalColumn::PumpKey:
-        return OnOff(r.KeyPumpState == 1);
-    case TJournalColumn::EconomyKey:
-        return OnOff(r.EconomyState == 1);
-    case TJournalColumn::AdditionalHeatingKey:
-        return OnOff(r.EngineState == 1);
-    case TJournalColumn::FanSetPoint:
-        return QString::number(r.FanSpeedSetPoint);
-    case TJournalColumn::FanSpeed:
-        return QString::number(r.FanSpeed);
-    case TJournalColumn::IgnitionUnit:
-        return OnOff(r.SparkPlugPercentage >= 1);
-    case TJournalColumn::FuelValve:
-        return OnOff(r.FuelValveState >= 1);
-    case TJournalColumn::Pump:
-        return OnOff(r.PumpState >= 1);
-    case TJournalColumn::HeatingElement:
-        return OnOff(r.TEHState >= 1);
-    case TJournalColumn::FlameIndicator:
-        return QString::number(r.FlameTemperature);
-    case TJournalColumn::LiquidTemperature:
-        return QString::number(r.LiquidTemperature);
-    case TJournalColumn::OverheatTemperature:
-        return QString::number(r.OverheatTemperature);
-    case TJournalColumn::PlateTemperature:
-        return QString::number(r.PlateTemperature);
-    case TJournalColumn::Voltage:
-        return TDeviceLogRecord::VoltageText(r.Voltage);
-    case TJournalColumn::Flame:
-        return r.FlameExists >= 1 ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ");
-    case TJournalColumn::Faults:
-        return QString::number(r.ErrorCode);
-    case TJournalColumn::Count:
-        break;
-    }
-    return QString();
 }
 
 float TJournalModel::MeasureTextWidth(const QString& AText, int APixelSize) {

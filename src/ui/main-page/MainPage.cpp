@@ -6,7 +6,6 @@
 #include "SaveDialog.h"
 #include "SessionRecord.h"
 #include "StyleColors.h"
-#include "Utilities.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -39,40 +38,9 @@ constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;       // slate blue
 constexpr TAlphaColor ClearTableTint = 0xFF87CEFA;    // light sky blue
 constexpr TAlphaColor InfoTextColor = 0xFF00008B;     // navy
 constexpr TAlphaColor ReplayBannerColor = 0xFFFFF3C4; // pale amber: not the live session
-constexpr int SaveLogsIntervalMs = 1000;
 constexpr int InitialColumnWidth = 120;
 // How far above its end the journal may stand and still count as following the newest row.
 constexpr int BottomTolerance = 5;
-
-// Positions of the tiles in the catalogue; the live display writes them by position.
-enum TCardIndex {
-    ciProduct,
-    ciVersion,
-    ciSerialNumber,
-    ciOperatingState,
-    ciStage,
-    ciMode,
-    ciWorkTime,
-    ciModeTime,
-    ciStartKey,
-    ciPumpKey,
-    ciEconomyKey,
-    ciAdditionalHeatingKey,
-    ciFanSetPoint,
-    ciFanSpeed,
-    ciIgnitionUnit,
-    ciFuelValve,
-    ciPump,
-    ciHeatingElement,
-    ciFlameIndicator,
-    ciLiquidTemperature,
-    ciOverheatTemperature,
-    ciPlateTemperature,
-    ciVoltage,
-    ciFlame,
-    ciFaults,
-    ciCount
-};
 
 const QString On = QStringLiteral("ВКЛ");
 const QString Off = QStringLiteral("ВЫКЛ");
@@ -118,12 +86,6 @@ QString OnOff(bool AOn) {
     return AOn ? On : Off;
 }
 
-// Tiles that describe the device rather than its run have no journal column.
-bool HasJournalColumn(const QString& ATitle) {
-    return ATitle != QStringLiteral("Изделие") && ATitle != QStringLiteral("Версия ПО") &&
-           ATitle != QStringLiteral("Серийный номер");
-}
-
 // Suspends a widget's painting for a scope and then puts it back as it was.
 class TUpdatesSuspended {
 public:
@@ -142,9 +104,9 @@ private:
 };
 } // namespace
 
-TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : QWidget(AOwner) {
-    Q_UNUSED(Port);
-    Q_UNUSED(Rate);
+TMainPage::TMainPage(QWidget* AOwner, TSession& ASession, TSessionRecording& ARecording,
+                     IMainForm* AForm)
+    : QWidget(AOwner), FSession(ASession), FRecording(ARecording), FForm(AForm) {
     setObjectName(QStringLiteral("MainPage"));
 
     FMainLayout = new QWidget(this);
@@ -184,35 +146,48 @@ TMainPage::TMainPage(QWidget* AOwner, const QString& Port, std::int32_t Rate) : 
     CreateTableGrid();
     RegisterProductCards();
 
-    FSaveLogsTimer = new QTimer(this);
-    FSaveLogsTimer->setObjectName(QStringLiteral("FSaveLogsTimer"));
-    FSaveLogsTimer->setInterval(SaveLogsIntervalMs);
-    connect(FSaveLogsTimer, &QTimer::timeout, this, &TMainPage::SaveLogsTimerTick);
-
     UpdateDisplayMode();
     BuildCards();
     SetupTable();
     UpdateInfoPanel();
     // The first appended row measures the widths again; until then clearing applies none.
     FMaxColumnWidths.clear();
+    ConnectSession();
+    UpdateControlButtons();
 }
 
-// An unsaved recording is dropped: saving is the engineer's act.
-TMainPage::~TMainPage() {
-    FSaveLogsTimer->stop();
-    StopLogging();
-    try {
-        FLog.reset();
-    } catch (...) {
-    }
-    try {
-        FSaveDialogForm.reset();
-    } catch (...) {
-    }
-    try {
-        Repository.reset();
-    } catch (...) {
-    }
+TMainPage::~TMainPage() = default;
+
+// What the page shows follows the session and its recording.
+void TMainPage::ConnectSession() {
+    connect(&FSession, &TSession::ProductIdentified, this, &TMainPage::UpdateProductInfo);
+    connect(&FSession, &TSession::PacketRefreshed, this, &TMainPage::UpdateCardValues);
+    connect(&FSession, &TSession::ConnectedChanged, this, &TMainPage::UpdateControlButtons);
+    connect(&FSession, &TSession::Closed, this, &TMainPage::UpdateControlButtons);
+    connect(&FSession, &TSession::PausedChanged, this, &TMainPage::UpdatePauseCaption);
+    connect(&FSession, &TSession::ReplayStarted, this, &TMainPage::ShowReplay);
+    connect(&FSession, &TSession::ReplayEnded, this, &TMainPage::EndReplay);
+    connect(&FRecording, &TSessionRecording::Started, this, &TMainPage::RecordingStarted);
+    connect(&FRecording, &TSessionRecording::ActiveChanged, this, &TMainPage::UpdateButtonsState);
+    connect(&FRecording, &TSessionRecording::Finished, this, &TMainPage::RecordingFinished);
+    connect(&FRecording, &TSessionRecording::RowFailed, this, &TMainPage::RowFailed);
+    connect(&FRecording, &TSessionRecording::RowWritten, this, [this] {
+        if (!FSaveButton->property("Failed").toBool())
+            return;
+        FSaveButton->setProperty("Failed", false);
+        UpdateButtonsState();
+    });
+    // Said once a recording: it goes on in memory all the same.
+    connect(&FRecording, &TSessionRecording::RecoveryCopyFailed, this,
+            [this](const QString& AReason) {
+                Report(QStringLiteral(" Копия записи для восстановления не ведётся: ") + AReason,
+                       TColorNames::Orange);
+            });
+}
+
+void TMainPage::Report(const QString& AText, TAlphaColor AColor) const {
+    if (FForm)
+        FForm->UpdateProgramStatus(AText, AColor);
 }
 
 void TMainPage::CreateTopButtons() {
@@ -236,7 +211,7 @@ void TMainPage::CreateTopButtons() {
 
     FClearTableButton = CreateCommandButton(FTopButtonsContainer,
                                             QStringLiteral("🧹 Очистить таблицу"),
-                                            160, &TMainPage::ClearTableClick);
+                                            160, &TMainPage::ClearTableData);
     StyleButton(FClearTableButton, 14, TColorNames::DarkGrey, ClearTableTint);
     FStartStopDataExchangerButton = CreateCommandButton(
         FTopButtonsContainer, QStringLiteral("⏹ Остановить обмен данными"),
@@ -244,13 +219,12 @@ void TMainPage::CreateTopButtons() {
     FitCaption(FStartStopDataExchangerButton, QStringLiteral("▶ Возобновить обмен данными"));
     FStartStopButton =
         CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп изделия"), 160,
-                            &TMainPage::ControlButtonClick);
-    FStartStopWaterPumpButton =
-        CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп помпы"), 160,
-                            &TMainPage::ControlButtonClick);
+                            &TMainPage::StartStopClick);
+    FStartStopWaterPumpButton = CreateCommandButton(
+        FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп помпы"), 160, &TMainPage::PumpClick);
     FRemoveLockButton =
         CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Снять блокировку"), 160,
-                            &TMainPage::ControlButtonClick);
+                            &TMainPage::RemoveLockClick);
 
     const std::pair<QPushButton*, const char*> named[] = {
         {FClearTableButton, "FClearTableButton"},
@@ -318,8 +292,7 @@ QPushButton* TMainPage::CreateCommandButton(QWidget* AParent, const QString& ACa
 }
 
 void TMainPage::CreateInfoPanel() {
-    IMainForm* form = MainForm();
-    QWidget* sidebar = form ? form->SidebarBackground() : nullptr;
+    QWidget* sidebar = FForm ? FForm->SidebarBackground() : nullptr;
     if (!sidebar)
         return;
 
@@ -370,48 +343,23 @@ void TMainPage::CreateInfoPanel() {
 }
 
 void TMainPage::RegisterProductCards() {
-    struct TEntry {
-        const char* Title;
-        const char* Icon;
-        TCardType Kind;
-        const char* Default;
-        const char* Unit;
-        const char* Group;
-    };
-    using enum TCardType;
-    static const TEntry entries[ciCount] = {
-        {"Изделие", "\u2699\uFE0F", ctDefault, "", "", ""},
-        {"Версия ПО", "\u2699\uFE0F", ctDefault, "", "", ""},
-        {"Серийный номер", "\u2699\uFE0F", ctDefault, "", "", ""},
-        {"Режим работы", "\u2699\uFE0F", ctDefault, "", "", ""},
-        {"Стадия", "🌡", ctNumeric, "0", "", ""},
-        {"Режим", "🌡", ctNumeric, "0", "", ""},
-        {"Вр. работы", "🌡", ctNumeric, "0", "с", ""},
-        {"Вр. на режиме", "🌡", ctNumeric, "0", "с", ""},
-        {"Кн. пуск", "🔘", ctBoolean, "ВЫКЛ", "", "Управление"},
-        {"Кн. помпа", "💧", ctBoolean, "ВЫКЛ", "", "Управление"},
-        {"Кн. эко. реж.", "🔋", ctBoolean, "ВЫКЛ", "", "Управление"},
-        {"Кн. реж. догр.", "♨", ctBoolean, "ВЫКЛ", "", "Управление"},
-        {"Об. зад.", "🎚", ctNumeric, "1500", "об/с", "Значение исполнительного элемента"},
-        {"Об. изм.", "📏", ctNumeric, "1485", "об/с", "Значение исполнительного элемента"},
-        {"Блок розж.", "🔥", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
-        {"Топл. кл.", "⛽", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
-        {"Помпа", "🔧", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
-        {"ТЭН", "🔌", ctBoolean, "ВКЛ", "", "Состояние исполнительного элемента"},
-        {"Индик. плам.", "📊", ctNumeric, "1024", "ед.", "Значение датчика"},
-        {"Темп. жидк.", "🌡", ctNumeric, "75", "°C", "Значение датчика"},
-        {"Темп. перег.", "🌡", ctNumeric, "85", "°C", "Значение датчика"},
-        {"Темп. платы", "🌡", ctNumeric, "45", "°C", "Значение датчика"},
-        {"Напряжение", "⚡", ctNumeric, "230", "В", "Значение датчика"},
-        {"Пламя", "🎇", ctBoolean, "ЕСТЬ", "", "Значение датчика"},
-        {"Неисправности", "✅", ctDefault, "ОТСУТСТВУЮТ", "", "Диагностика"},
+    const auto kind = [](TValueKind AKind) {
+        switch (AKind) {
+        case TValueKind::Numeric:
+            return TCardType::ctNumeric;
+        case TValueKind::OnOff:
+            return TCardType::ctBoolean;
+        case TValueKind::Text:
+            break;
+        }
+        return TCardType::ctDefault;
     };
     FCardManager.RegisterProduct(ProductKey);
-    for (const TEntry& entry : entries)
+    for (const TDisplayedValue& value : DisplayedValues())
         FCardManager.AddCardToProduct(
-            ProductKey, QString::fromUtf8(entry.Title), QString::fromUtf8(entry.Icon), entry.Kind,
-            QString::fromUtf8(entry.Default), QString::fromUtf8(entry.Unit), true,
-            QString::fromUtf8(entry.Group));
+            ProductKey, QString::fromUtf8(value.Title), QString::fromUtf8(value.Icon),
+            kind(value.Kind), QString::fromUtf8(value.Default), QString::fromUtf8(value.Unit), true,
+            QString::fromUtf8(value.Group));
     SetProduct(ProductKey);
 }
 
@@ -423,6 +371,7 @@ void TMainPage::SetProduct(const QString& AProductName) {
 void TMainPage::BuildCards() {
     qDeleteAll(FGridLayout->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     FCards.clear();
+    FTiles.fill(nullptr);
     const TProductConfig* product = FCardManager.GetCurrentProductConfig();
     if (!product)
         return;
@@ -431,7 +380,6 @@ void TMainPage::BuildCards() {
             continue;
         auto* card = new TStatusCard(FGridLayout);
         card->resize(CardWidth, CardHeight);
-        card->OnCardClick = [this](TStatusCard* ASender) { CardClick(ASender); };
         card->SetTitle(entry.Title);
         card->SetIcon(entry.Icon);
         card->SetCardType(entry.CardType);
@@ -440,14 +388,14 @@ void TMainPage::BuildCards() {
         else
             card->SetValue(entry.DefaultValue);
         FCards.append(card);
+        if (const std::optional<TValueId> value = ValueByTitle(entry.Title))
+            FTiles[static_cast<std::size_t>(*value)] = card;
     }
     // A tile is found by its catalogue title, which stays its name when the live title changes.
     for (TStatusCard* card : FCards)
         card->setObjectName(card->Title());
     ArrangeCards();
 }
-
-void TMainPage::CardClick(TStatusCard*) {}
 
 int TMainPage::CalcCardColumns(int AWidth) {
     // The whole part, truncated toward zero as the division of a negative width would be.
@@ -500,8 +448,7 @@ bool TMainPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 void TMainPage::UpdateDisplayMode() {
-    IMainForm* form = MainForm();
-    const std::optional<TDisplayMode> mode = form ? form->DisplayMode() : std::nullopt;
+    const std::optional<TDisplayMode> mode = FForm ? FForm->DisplayMode() : std::nullopt;
     if (!mode)
         return;
     switch (*mode) {
@@ -526,168 +473,150 @@ void TMainPage::UpdateButtonsState() {
           FStartStopButton, FStartStopWaterPumpButton, FRemoveLockButton})
         button->setVisible(viewShown);
 
-    const QString lastPath = FLog ? FLog->LastUsedPath() : QString();
+    const TLogging* log = FRecording.Log();
+    const QString lastPath = log ? log->LastUsedPath() : QString();
     FSaveButton->setToolTip(
         lastPath.isEmpty()
             ? QStringLiteral("Сохранить лог")
             : QStringLiteral("Сохранить лог в последний использованный путь\r\nПуть: ") + lastPath);
-    const TAlphaColor caption = FIsLoggingActive ? TColorNames::Red : TColorNames::DarkGrey;
+    const bool active = FRecording.IsActive();
+    const TAlphaColor caption = active ? TColorNames::Red : TColorNames::DarkGrey;
     StyleButton(FSaveButton, 20, caption);
     StyleButton(FSaveAsButton, 20, caption);
-    if (FIsLoggingActive && FLog)
+    if (active && log)
         FSaveButton->setToolTip(
             QStringLiteral("Сохранить лог\r\n") +
             (lastPath.isEmpty() ? QString() : QStringLiteral("Путь: ") + lastPath));
-}
-
-void TMainPage::UpdateSourceRepository(const QString& Port, std::int32_t Rate,
-                                       const QString& ProtocolLink) {
-    Repository.reset();
-    Repository = std::make_unique<TDataExchanger>(Port, Rate, ProtocolLink);
-}
-
-void TMainPage::DeleteRepository() {
-    Repository.reset();
-}
-
-void TMainPage::ControlButtonClick() {
-    auto* button = qobject_cast<QPushButton*>(sender());
-    if (!button || !Repository)
-        return;
-    const bool standing = Repository->Protocol3->Params().Stage == 0;
-    switch (button->property("Tag").toInt()) {
-    case 0:
-        standing ? Repository->Start() : Repository->Stop();
-        break;
-    case 1:
-        standing ? Repository->EnableWaterPump() : Repository->Stop();
-        break;
-    case 2:
-        Repository->RemoveLock();
-        break;
-    default:
-        break;
+    // A recording whose rows cannot be written says so on its button until one is written again.
+    if (FSaveButton->property("Failed").toBool() && !FRecording.RowError().isEmpty()) {
+        StyleButton(FSaveButton, 20, TColorNames::Orange);
+        FSaveButton->setToolTip(QStringLiteral("Строка лога не записана: ") +
+                                FRecording.RowError());
     }
+}
+
+void TMainPage::UpdateControlButtons() {
+    const bool open = FSession.Connected();
+    for (QPushButton* button : {FStartStopDataExchangerButton, FStartStopButton,
+                                FStartStopWaterPumpButton, FRemoveLockButton})
+        button->setEnabled(open);
+}
+
+void TMainPage::UpdatePauseCaption(bool APaused) {
+    FStartStopDataExchangerButton->setText(
+        APaused ? QStringLiteral("▶ Возобновить обмен данными")
+                : QStringLiteral("⏹ Остановить обмен данными"));
+}
+
+void TMainPage::StartStopClick() {
+    FSession.StartStop();
+}
+
+void TMainPage::PumpClick() {
+    FSession.PumpStartStop();
+}
+
+void TMainPage::RemoveLockClick() {
+    FSession.RemoveLock();
 }
 
 void TMainPage::DataExchangeClick() {
-    ToggleDataExchange();
+    FSession.SetPaused(!FSession.IsPaused());
 }
 
-void TMainPage::ToggleDataExchange() {
-    if (!Repository)
-        return;
-    const QString stopCaption =
-        QStringLiteral("⏹ Остановить обмен данными");
-    if (FStartStopDataExchangerButton->text() == stopCaption) {
-        FStartStopDataExchangerButton->setText(QStringLiteral("▶ Возобновить обмен данными"));
-        Repository->FCountPacks = TDataExchanger::PauseStream;
-    } else {
-        FStartStopDataExchangerButton->setText(stopCaption);
-        Repository->FCountPacks = TDataExchanger::ResumeStream;
-    }
-}
-
+// The session has named the product; the panel shows it with the next packet's values.
 void TMainPage::UpdateProductInfo() {
-    if (!Repository)
-        return;
-    const QString version = TUtils::BytesToString(Repository->Protocol3->Params().Version, ".");
-    FProductInfo = TProductVersion::GetProductInfo(version);
-    Repository->Protocol3->SetProductName(FProductInfo.Name);
+    UpdateInfoPanel();
 }
 
 void TMainPage::UpdateCardValues() {
-    // The steps before have not read the version and the serial number yet.
-    if (!Repository || Repository->FCountPacks < TDataExchanger::StartStream)
+    const std::optional<TDeviceLogRecord> record = FSession.CurrentRecord();
+    if (!FSession.IsStreaming() || !record)
         return;
-    // Before the refresh, so that a recording's first lines carry what the page showed so far.
-    if (!FTableLayout->isHidden() && !FIsLoggingActive && !FLog)
-        StartLogging();
+    // Before the refresh, so that the recording's first row is this packet's.
+    if (!FTableLayout->isHidden() && !FRecording.Exists())
+        FRecording.Start();
     RefreshCards();
     UpdateInfoPanel();
 
-    {
-        const TUpdatesSuspended suspended(FTableGrid);
-        AddTableRow();
-        if (FJournal->rowCount() > 0)
-            CalcColumnWidths();
-    }
-    if (OnJournalRow)
-        if (const std::optional<TDeviceLogRecord> record = CurrentRecord())
-            OnJournalRow(*record);
+    const TUpdatesSuspended suspended(FTableGrid);
+    AddTableRow(*record);
+    if (FJournal->rowCount() > 0)
+        CalcColumnWidths();
 }
 
 void TMainPage::UpdateInfoPanel() {
-    if (!Repository || Repository->FCountPacks < TDataExchanger::StartStream || !FInfoPanel)
+    const TParams* params = FSession.Params();
+    if (!params || !FSession.IsStreaming() || !FInfoPanel)
         return;
-    const TParams& params = Repository->Protocol3->Params();
     FInfoPanel->show();
-    FProductNameLabel->setText(QStringLiteral("Изделие: ") + FProductInfo.Name);
-    FVersionLabel->setText(QStringLiteral("Версия ПО: ") + FVersion);
-    FDateVersionLabel->setText(QStringLiteral("Дата ввода ПО: ") + FDateVersion);
+    FProductNameLabel->setText(QStringLiteral("Изделие: ") + FSession.Product().Name);
+    FVersionLabel->setText(QStringLiteral("Версия ПО: ") + FSession.Version());
+    FDateVersionLabel->setText(QStringLiteral("Дата ввода ПО: ") + FSession.DateVersion());
     FSerialNumberLabel->setText(QStringLiteral("Серийный номер: ") +
-                                SessionRecord::SerialNumberText(params));
+                                SessionRecord::SerialNumberText(*params));
 }
 
 void TMainPage::RefreshCards() {
-    if (!Repository || !Repository->Protocol3)
+    const TParams* current = FSession.Params();
+    if (!current)
         return;
-    const TParams& params = Repository->Protocol3->Params();
-
-    const SessionRecord::TDerivedStates states = SessionRecord::DeriveStates(params, FProductInfo);
-    FEconomyState = states.Economy;
-    FEngineState = states.Engine;
-    FTEHState = states.HeatingElement;
-    FVersion = SessionRecord::SoftwareVersion(params.Version);
-    if (const std::optional<QString> date = SessionRecord::SoftwareDate(params.Version))
-        FDateVersion = *date;
+    const TParams& params = *current;
+    const SessionRecord::TDerivedStates& states = FSession.States();
+    const QString& product = FSession.Product().Name;
 
     UpdateDisplayMode();
-    if (FCards.size() < ciCount)
-        return;
-
-    const auto number = [](std::int32_t AValue) { return QString::number(AValue); };
-    const auto onOff = [this](int AIndex, bool AOn) {
-        FCards[AIndex]->UpdateValue(OnOff(AOn), AOn);
+    const auto set = [this](TValueId AValue, const QString& AText) {
+        if (TStatusCard* tile = Tile(AValue))
+            tile->SetValue(AText);
     };
-    FCards[ciProduct]->SetValue(FProductInfo.Name);
-    FCards[ciVersion]->SetValue(FVersion);
-    FCards[ciVersion]->SetTitle(QStringLiteral("Версия ПО. Дата ввода \r\n") + FDateVersion);
-    FCards[ciSerialNumber]->SetValue(SessionRecord::SerialNumberText(params));
-    FCards[ciOperatingState]->SetValue(
-        SessionRecord::OperatingStateText(FProductInfo.Name, params));
-    FCards[ciStage]->SetValue(number(params.Stage));
-    FCards[ciMode]->SetValue(number(params.Mode));
-    FCards[ciWorkTime]->SetValue(number(params.WorkOperationTime) + QStringLiteral(" сек."));
-    FCards[ciModeTime]->SetValue(number(params.ModeOperationTime) + QStringLiteral(" сек."));
-    onOff(ciStartKey, params.KeyHeaterState_F == 1);
-    onOff(ciPumpKey, params.KeyPumpState == 1);
-    onOff(ciEconomyKey, FEconomyState == 1);
-    onOff(ciAdditionalHeatingKey, FEngineState == 1);
-    FCards[ciFanSetPoint]->SetValue(number(params.FanSpeedSetPoint) + QStringLiteral(" об./с"));
-    FCards[ciFanSpeed]->SetValue(number(params.FanSpeed) + QStringLiteral(" об./с"));
-    onOff(ciIgnitionUnit, params.SparkPlugPercentage > 0);
-    onOff(ciFuelValve, params.FuelValveState == 1);
-    onOff(ciPump, params.PumpState == 1);
-    onOff(ciHeatingElement, FTEHState == 1);
-    FCards[ciFlameIndicator]->SetValue(number(params.FlameTemperature) + QStringLiteral(" ед."));
-    FCards[ciLiquidTemperature]->SetValue(number(params.LiquidTemperature) + QStringLiteral(" °C"));
-    FCards[ciOverheatTemperature]->SetValue(number(params.OverheatTemperature) +
-                                            QStringLiteral(" °C"));
-    FCards[ciPlateTemperature]->SetValue(number(params.PlateTemperature) + QStringLiteral(" °C"));
-    FCards[ciVoltage]->SetValue(SessionRecord::VoltageText(params.Voltage) + QStringLiteral(" В"));
+    const auto number = [&](TValueId AValue, std::int32_t ANumber, const QString& ASuffix = {}) {
+        set(AValue, QString::number(ANumber) + ASuffix);
+    };
+    const auto onOff = [this](TValueId AValue, bool AOn) {
+        if (TStatusCard* tile = Tile(AValue))
+            tile->UpdateValue(OnOff(AOn), AOn);
+    };
+    using enum TValueId;
+    set(Product, product);
+    set(Version, FSession.Version());
+    if (TStatusCard* tile = Tile(Version))
+        tile->SetTitle(QStringLiteral("Версия ПО. Дата ввода \r\n") + FSession.DateVersion());
+    set(SerialNumber, SessionRecord::SerialNumberText(params));
+    set(OperatingState, SessionRecord::OperatingStateText(product, params));
+    number(Stage, params.Stage);
+    number(Mode, params.Mode);
+    number(WorkTime, params.WorkOperationTime, QStringLiteral(" сек."));
+    number(ModeTime, params.ModeOperationTime, QStringLiteral(" сек."));
+    onOff(StartKey, params.KeyHeaterState_F == 1);
+    onOff(PumpKey, params.KeyPumpState == 1);
+    onOff(EconomyKey, states.Economy == 1);
+    onOff(AdditionalHeatingKey, states.Engine == 1);
+    number(FanSetPoint, params.FanSpeedSetPoint, QStringLiteral(" об./с"));
+    number(FanSpeed, params.FanSpeed, QStringLiteral(" об./с"));
+    onOff(IgnitionUnit, params.SparkPlugPercentage > 0);
+    onOff(FuelValve, params.FuelValveState == 1);
+    onOff(Pump, params.PumpState == 1);
+    onOff(HeatingElement, states.HeatingElement == 1);
+    number(FlameIndicator, params.FlameTemperature, QStringLiteral(" ед."));
+    number(LiquidTemperature, params.LiquidTemperature, QStringLiteral(" °C"));
+    number(OverheatTemperature, params.OverheatTemperature, QStringLiteral(" °C"));
+    number(PlateTemperature, params.PlateTemperature, QStringLiteral(" °C"));
+    set(Voltage, SessionRecord::VoltageText(params.Voltage) + QStringLiteral(" В"));
     const bool flame = params.FlameExistsF >= 1;
-    FCards[ciFlame]->UpdateValue(flame ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"), flame);
+    if (TStatusCard* tile = Tile(Flame))
+        tile->UpdateValue(flame ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"), flame);
     RefreshFaultCard(params);
 }
 
 void TMainPage::RefreshFaultCard(const TParams& AParams) {
-    TStatusCard* card = FCards[ciFaults];
+    TStatusCard* card = Tile(TValueId::Faults);
+    if (!card)
+        return;
     const QString code = QString::number(AParams.ErrorCode);
     card->SetValue(code);
     ++FUpdateCounter;
-    IMainForm* form = MainForm();
-    QLabel* statusLabel = form ? form->ProgramStatusLabel() : nullptr;
+    QLabel* statusLabel = FForm ? FForm->ProgramStatusLabel() : nullptr;
 
     if (AParams.ErrorCode != 0) {
         card->SetStatus(false);
@@ -697,10 +626,8 @@ void TMainPage::RefreshFaultCard(const TParams& AParams) {
         const TErrorInfo info = GetErrorInfo(AParams.ErrorCode);
         card->SetValue(
             QStringLiteral("Код %1: %2").arg(QString::number(info.Code), info.Description));
-        if (form)
-            form->UpdateProgramStatus(
-                QStringLiteral(" Ошибка %1: %2").arg(QString::number(info.Code), info.Description),
-                TColorNames::Red);
+        Report(QStringLiteral(" Ошибка %1: %2").arg(QString::number(info.Code), info.Description),
+               TColorNames::Red);
         if (statusLabel)
             statusLabel->setToolTip(QStringLiteral("Описание: %1\r\nПричина: %2\r\nРешение: %3")
                                         .arg(info.Description, info.Comment, info.Solution));
@@ -711,16 +638,9 @@ void TMainPage::RefreshFaultCard(const TParams& AParams) {
     FUpdateCounter = 0;
     card->SetValue(QStringLiteral("ОТСУТСТВУЮТ"));
     card->SetStatus(true);
-    if (form)
-        form->UpdateProgramStatus(QStringLiteral(" Ошибок не обнаружено"), TColorNames::Green);
+    Report(QStringLiteral(" Ошибок не обнаружено"), TColorNames::Green);
     if (statusLabel)
         statusLabel->setToolTip(QString());
-}
-
-const TParams* TMainPage::CurrentParams() const {
-    if (!Repository || !Repository->Protocol3)
-        return nullptr;
-    return &Repository->Protocol3->Params();
 }
 
 void TMainPage::CreateTableGrid() {
@@ -760,26 +680,18 @@ void TMainPage::CreateTableGrid() {
 }
 
 void TMainPage::SetupTable() {
-    QStringList headers;
-    if (const TProductConfig* product = FCardManager.GetCurrentProductConfig()) {
-        for (const TCardConfigItem& entry : product->CardConfigs()) {
-            if (!entry.Visible || !HasJournalColumn(entry.Title))
-                continue;
-            headers << (entry.UnitText.isEmpty()
-                            ? entry.Title
-                            : entry.Title + QStringLiteral(" (") + entry.UnitText + u')');
-        }
-    }
-    FJournal->SetColumns(headers);
+    FJournal->SetColumns(JournalHeaders());
     CalcColumnWidths();
     ApplyColumnWidths();
 }
 
-void TMainPage::AddTableRow() {
-    if (FReplaying) {
+void TMainPage::AddTableRow(const TDeviceLogRecord& ARecord) {
+    QStringList row(FJournal->columnCount(), QStringLiteral("---"));
+    const auto columns = std::min<qsizetype>(row.size(), qsizetype(TJournalColumn::Count));
+    for (qsizetype column = 0; column < columns; ++column)
+        row[column] = JournalCellText(ARecord, static_cast<TJournalColumn>(column));
+    if (FSession.IsReplaying()) {
         // Out of sight: the grid shows the log, and the session's rows wait for its end.
-        QStringList row(FJournal->columnCount(), QStringLiteral("---"));
-        FillTableRow(row);
         FJournal->AppendRow(row);
         return;
     }
@@ -787,9 +699,6 @@ void TMainPage::AddTableRow() {
     // Rows move up by one when the oldest goes; an engineer reading older rows keeps them in view.
     const bool holdView = evicts && FUserScrolled && !IsScrolledToBottom();
     const int evictedHeight = evicts ? FTableGrid->rowHeight(0) : 0;
-
-    QStringList row(FJournal->columnCount(), QStringLiteral("---"));
-    FillTableRow(row);
     FJournal->AppendRow(row);
     if (holdView) {
         QScrollBar* bar = FTableGrid->verticalScrollBar();
@@ -798,26 +707,9 @@ void TMainPage::AddTableRow() {
     ScrollToLastRow();
 }
 
-void TMainPage::FillTableRow(QStringList& ARow) const {
-    const std::optional<TDeviceLogRecord> record = CurrentRecord();
-    if (!record)
-        return;
-    const auto columns = std::min<qsizetype>(ARow.size(), qsizetype(TJournalColumn::Count));
-    for (qsizetype column = 0; column < columns; ++column)
-        ARow[column] = TJournalModel::CellText(*record, static_cast<TJournalColumn>(column));
-}
-
-std::optional<TDeviceLogRecord> TMainPage::CurrentRecord() const {
-    const TParams* params = CurrentParams();
-    if (!params)
-        return std::nullopt;
-    return SessionRecord::Record(FProductInfo.Name, *params,
-                                 {FEconomyState, FEngineState, FTEHState});
-}
-
 void TMainPage::ScrollToLastRow() {
     const int rows = FJournal->rowCount();
-    if (rows == 0 || FReplaying)
+    if (rows == 0 || FSession.IsReplaying())
         return;
     if (FUserScrolled && !IsScrolledToBottom())
         return;
@@ -843,7 +735,7 @@ bool TMainPage::IsScrolledToBottom() const {
 }
 
 void TMainPage::TableViewportChange(int AOldY, int ANewY) {
-    if (FReplaying)
+    if (FSession.IsReplaying())
         return;
     if (std::abs(ANewY - AOldY) > 1)
         FUserScrolled = true;
@@ -859,7 +751,7 @@ void TMainPage::CalcColumnWidths() {
 
 void TMainPage::ApplyColumnWidths() {
     const std::vector<float>& widths =
-        FReplaying ? FReplayJournal->ColumnWidths() : FMaxColumnWidths;
+        FSession.IsReplaying() ? FReplayJournal->ColumnWidths() : FMaxColumnWidths;
     const int columns =
         std::min(FTableGrid->model()->columnCount(), static_cast<int>(widths.size()));
     if (columns == 0)
@@ -882,10 +774,6 @@ void TMainPage::ClearTableData() {
     FTableGrid->viewport()->update();
 }
 
-void TMainPage::ClearTableClick() {
-    ClearTableData();
-}
-
 void TMainPage::CreateReplayBanner() {
     FReplayBanner = new QWidget(FTableLayout);
     FReplayBanner->setObjectName(QStringLiteral("FReplayBanner"));
@@ -901,12 +789,7 @@ void TMainPage::CreateReplayBanner() {
                                     .arg(ColorName(InfoTextColor)));
     auto* back = new QPushButton(QStringLiteral("Вернуться к сеансу"), FReplayBanner);
     back->setObjectName(QStringLiteral("FEndReplayButton"));
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (OnEndReplay)
-            OnEndReplay();
-        else
-            EndReplay();
-    });
+    connect(back, &QPushButton::clicked, &FSession, &TSession::EndReplay);
     row->addWidget(FReplayLabel, 1);
     row->addWidget(back);
     FReplayBanner->hide();
@@ -919,22 +802,20 @@ void TMainPage::SetGridModel(QAbstractItemModel* AModel) {
     delete previous;
 }
 
-void TMainPage::ShowReplay(std::vector<TDeviceLogRecord> ARecords, const QString& ACaption) {
-    FReplayJournal->SetRecords(FJournal->Headers(), std::move(ARecords));
-    FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + ACaption);
+void TMainPage::ShowReplay(const TSessionReplay& AReplay) {
+    FReplayJournal->SetRecords(FJournal->Headers(), AReplay.Records);
+    FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + AReplay.Caption);
     FReplayBanner->show();
-    if (!FReplaying)
+    if (FTableGrid->model() != FReplayJournal)
         SetGridModel(FReplayJournal);
-    FReplaying = true;
     FClearTableButton->setEnabled(false);
     ApplyColumnWidths();
     FTableGrid->scrollToTop();
 }
 
 void TMainPage::EndReplay() {
-    if (!FReplaying)
+    if (FTableGrid->model() != FReplayJournal)
         return;
-    FReplaying = false;
     FReplayBanner->hide();
     SetGridModel(FJournal);
     FReplayJournal->Clear();
@@ -945,132 +826,66 @@ void TMainPage::EndReplay() {
     ScrollToLastRow();
 }
 
-void TMainPage::StartLogging() {
-    // A paused recording is never replaced: its rows would be lost.
-    const TParams* params = CurrentParams();
-    if (FIsLoggingActive || FLog || !params)
-        return;
-    FLog = TLogging::CreateWithOptions(params->AssemblyDevice, params->IdDevice,
-                                       TSaveOption::soManual);
-    FLog->SetComment(SessionRecord::Comment(FProductInfo.Name, *params));
-    FLog->SetCommonParameters(SessionRecord::CommonNames());
-    FLog->WriteParameterCommon(QStringLiteral("Name"), FProductInfo.Name);
-    FLog->WriteParameterCommon(QStringLiteral("Version"),
-                               SessionRecord::VersionLine(FVersion, FDateVersion));
-    FLog->WriteParameterCommon(QStringLiteral("SerialNumber"),
-                               SessionRecord::SerialNumberText(*params));
-    FLog->SetHeader(SessionRecord::Header());
-    const bool recoverable = BeginRecoveryCopy();
-
-    FSaveLogsTimer->start();
-    FIsLoggingActive = true;
+void TMainPage::RecordingStarted() {
     FSaveButton->setEnabled(true);
     FSaveAsButton->setEnabled(true);
+    FSaveButton->setProperty("Failed", false);
     UpdateButtonsState();
-    if (IMainForm* form = MainForm())
-        form->UpdateProgramStatus(QStringLiteral(" Запись лога начата"), TColorNames::Green);
-    if (!recoverable)
-        ReportNoRecoveryCopy();
+    Report(QStringLiteral(" Запись лога начата"), TColorNames::Green);
 }
 
-bool TMainPage::BeginRecoveryCopy() {
-    FRecoveredLines = 0;
-    return FRecovery.Begin(FLog->FileName(), FLog->GetComment()) && KeepRecoveryCopy();
-}
-
-bool TMainPage::KeepRecoveryCopy() {
-    const QStringList* lines = FLog ? FLog->MemoryLog() : nullptr;
-    if (!lines || !FRecovery.IsOpen())
-        return false;
-    if (lines->size() > FRecoveredLines && !FRecovery.Append(lines->mid(FRecoveredLines)))
-        return false;
-    FRecoveredLines = lines->size();
-    return true;
-}
-
-// Said once a recording: it goes on in memory all the same.
-void TMainPage::ReportNoRecoveryCopy() {
-    if (IMainForm* form = MainForm())
-        form->UpdateProgramStatus(QStringLiteral(" Копия записи для восстановления не ведётся: ") +
-                                      FRecovery.Error(),
-                                  TColorNames::Orange);
-}
-
-// A snapshot of the latest values, however many packets came since the last tick. The log holds
-// the raw numbers of the on/off fields, not their texts.
-void TMainPage::SaveLogsTimerTick() {
-    const std::optional<TDeviceLogRecord> record = CurrentRecord();
-    if (!FLog || !record)
-        return;
-    try {
-        FLog->WriteParameters(record->LogValues());
-    } catch (const std::exception&) {
-        FSaveLogsTimer->stop();
-        return;
-    }
-    if (FRecovery.IsOpen() && !KeepRecoveryCopy())
-        ReportNoRecoveryCopy();
-}
-
-void TMainPage::StopLogging() {
-    if (!FIsLoggingActive)
-        return;
-    FSaveLogsTimer->stop();
-    FIsLoggingActive = false;
-    UpdateButtonsState();
-}
-
-void TMainPage::FinishLogging() {
-    FRecovery.Discard();
-    FLog.reset();
+void TMainPage::RecordingFinished() {
     FSaveButton->setEnabled(false);
     FSaveAsButton->setEnabled(false);
+    FSaveButton->setProperty("Failed", false);
     UpdateButtonsState();
-    if (IMainForm* form = MainForm())
-        form->UpdateProgramStatus(QStringLiteral(" Лог сохранен. Готов к новой записи."),
-                                  TColorNames::Green);
+    Report(QStringLiteral(" Лог сохранен. Готов к новой записи."), TColorNames::Green);
+}
+
+// The recording goes on trying every second; the engineer is told once, here and on the button.
+void TMainPage::RowFailed(const QString& AReason) {
+    FSaveButton->setProperty("Failed", true);
+    UpdateButtonsState();
+    Report(QStringLiteral("Строка лога не записана: ") + AReason, TStatusColors::Error);
 }
 
 void TMainPage::QuickSaveClick() {
-    if (!FLog)
+    if (!FRecording.Exists())
         return;
-    StopLogging();
-    if (FLog->SaveToLastUsedPath()) {
-        FinishLogging();
+    FRecording.Pause();
+    const std::optional<QString> failure = FRecording.SaveToLastUsedPath();
+    if (!failure)
         return;
-    }
     // The dialog offers another place; the engineer should know why this one failed.
-    IMainForm* form = MainForm();
-    if (form && !FLog->LastSaveError().isEmpty())
-        form->UpdateProgramStatus(QStringLiteral(" Не удалось сохранить лог: ") +
-                                      FLog->LastSaveError(),
-                                  TColorNames::Orange);
+    if (!failure->isEmpty())
+        Report(QStringLiteral(" Не удалось сохранить лог: ") + *failure, TColorNames::Orange);
     ShowSaveDialog();
 }
 
 void TMainPage::SaveAsClick() {
-    if (!FLog)
+    if (!FRecording.Exists())
         return;
-    StopLogging();
+    FRecording.Pause();
     ShowSaveDialog();
 }
 
 void TMainPage::ShowSaveDialog() {
-    if (!FSaveDialogForm)
-        FSaveDialogForm = std::make_unique<TSaveDialogForm>(this);
-    FSaveDialogForm->ShowDialog();
-}
-
-void TMainPage::SaveDialogClosed(bool ASaved) {
-    if (ASaved) {
-        FinishLogging();
+    const TLogging* log = FRecording.Log();
+    if (FSaveDialogOpen || !log)
         return;
+    if (!FSaveDialogForm) {
+        FSaveDialogForm = std::make_unique<TSaveDialogForm>();
+        FSaveDialogForm->SetSaveHandler([this](const QString& APath, const QString& AComment) {
+            return FRecording.SaveAs(APath, AComment);
+        });
     }
-    if (!FLog)
+    FSaveDialogOpen = true;
+    FSaveDialogForm->Prepare(FRecording.SuggestedPath(), log->GetComment(), log->LastUsedPath(),
+                             log->FileName());
+    const bool saved = FSaveDialogForm->Run() == QDialog::Accepted;
+    FSaveDialogOpen = false;
+    if (saved || !FRecording.Exists())
         return;
-    FSaveLogsTimer->start();
-    FIsLoggingActive = true;
-    UpdateButtonsState();
-    if (IMainForm* form = MainForm())
-        form->UpdateProgramStatus(QStringLiteral(" Запись лога продолжена"), TColorNames::Green);
+    FRecording.Resume();
+    Report(QStringLiteral(" Запись лога продолжена"), TColorNames::Green);
 }

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "DataExchanger.h"
+#include "LogReader.h"
+#include "ProductVersionInfo.h"
+#include "SessionRecord.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A saved log shown in place of the live session.
+struct TSessionReplay {
+    QString FileName;
+    // "лог «name» — product, серийный номер serial, строк: n"
+    QString Caption;
+    std::vector<TDeviceLogRecord> Records;
+};
+
+// One connection to one heater: makes and destroys the data exchanger and is its host, names
+// the product, keeps the latest decoded values and the states derived from them, sends the
+// device commands and says what happened through its signals. It also owns whether a saved log
+// is shown in place of the live values. No widgets: the window and the bench recorder share it.
+// Owns its exchanger (std::unique_ptr); owned by whoever shows or records the heater.
+class TSession : public QObject, public IExchangerHost {
+    Q_OBJECT
+
+public:
+    static inline const QString DefaultProtocol = QStringLiteral("Protocol_3");
+
+    explicit TSession(QObject* AParent = nullptr);
+    ~TSession() override;
+
+    // Replaces the exchanger by a new one that opens APort at once; true when the port opened.
+    // The exchanger stays even when it did not: it reopens the port every second.
+    bool Open(const QString& APort, std::int32_t ARate, const QString& AProtocol = DefaultProtocol);
+    // Says goodbye to the device and drops the exchanger.
+    void Close();
+    // Takes AExchanger as the link and hears it; for tests that drive the codec by hand.
+    void Adopt(std::unique_ptr<TDataExchanger> AExchanger);
+
+    // The exchanger of the open link; null while closed.
+    TDataExchanger* Exchanger() const { return FExchanger.get(); }
+    bool IsOpen() const { return FExchanger != nullptr; }
+    bool Connected() const { return FConnected; }
+    QString Port() const { return FPort; }
+    std::int32_t Rate() const { return FRate; }
+    // Why the port last failed to open or was lost, in the system's words; empty while it works.
+    QString LastError() const;
+
+    // The decoded values of the open link; null while closed.
+    const TParams* Params() const;
+    // The request cycle has read the version and the serial number: packets now count.
+    bool IsStreaming() const;
+    const TProductInfo& Product() const { return FProduct; }
+    // The firmware version and its date as shown, from the last refreshed packet.
+    QString Version() const { return FVersion; }
+    QString DateVersion() const { return FDateVersion; }
+    const SessionRecord::TDerivedStates& States() const { return FStates; }
+    // The values a log row and a journal row hold for the latest packet; none while closed.
+    std::optional<TDeviceLogRecord> CurrentRecord() const;
+    QString SerialNumber() const;
+
+    // The device commands. Start and stop follow the decoded stage: a heater standing by
+    // (stage 0) is started, any other is stopped; the pump is switched on only in stand-by.
+    void StartStop();
+    void PumpStartStop();
+    void RemoveLock();
+    // Stops or resumes the device's stream.
+    void SetPaused(bool APaused);
+    bool IsPaused() const { return FPaused; }
+
+    // A saved log shown instead of the live values, which go on meanwhile.
+    void ShowReplay(TSessionReplay AReplay);
+    void EndReplay();
+    bool IsReplaying() const { return FReplay.has_value(); }
+    const std::optional<TSessionReplay>& Replay() const { return FReplay; }
+
+    // IExchangerHost
+    void UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) override;
+    void UpdateProductInfo(TDataExchanger& AExchanger) override;
+    void UpdateCardValues(TDataExchanger& AExchanger) override;
+    void ConnectionChanged(TDataExchanger& AExchanger, bool AConnected,
+                           const QString& AReason) override;
+
+signals:
+    // A report of the link in the system's own words, coloured by its kind.
+    void StatusReported(const QString& AText, TAlphaColor AColor);
+    void Opened(const QString& APort, std::int32_t ARate);
+    // The port did not open; the exchanger keeps trying.
+    void OpenFailed(const QString& APort, const QString& AReason);
+    void Closed();
+    // The open port failed (AReason in the system's words) or came back.
+    void ConnectionLost(const QString& AReason);
+    void ConnectionRestored();
+    void ConnectedChanged(bool AConnected);
+    void ProductIdentified(const TProductInfo& AProduct);
+    // A packet the display follows: the record the journal, the charts and the log all use.
+    void PacketRefreshed(const TDeviceLogRecord& ARecord);
+    void PausedChanged(bool APaused);
+    void ReplayStarted(const TSessionReplay& AReplay);
+    void ReplayEnded();
+
+private:
+    void SetConnected(bool AConnected, const QString& AReason);
+    void SetPausedState(bool APaused);
+
+    std::unique_ptr<TDataExchanger> FExchanger;
+    QString FPort;
+    std::int32_t FRate{0};
+    bool FConnected{false};
+    // Inside Open: the outcome is told once the exchanger stands.
+    bool FOpening{false};
+    // What was reported since the port last opened: while it stays away, the attempts to
+    // reopen it fail the same way every second and tell nothing new.
+    QSet<QString> FToldWhileDown;
+    bool FPaused{false};
+    TProductInfo FProduct;
+    QString FVersion;
+    QString FDateVersion;
+    SessionRecord::TDerivedStates FStates;
+    std::optional<TSessionReplay> FReplay;
+};
