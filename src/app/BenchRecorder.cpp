@@ -15,6 +15,8 @@ TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const Q
     connect(&FRecording, &TSessionRecording::RowFailed, this, [this](const QString& AReason) {
         Report(QStringLiteral("Строка лога не записана: ") + AReason, TStatusColors::Error);
     });
+    connect(&FSession, &TSession::OpenFailed, this,
+            [this](const QString&, const QString& AReason) { FLastError = AReason; });
     FSession.Open(APort, ARate);
 }
 

@@ -15,13 +15,14 @@ bool TSession::Open(const QString& APort, std::int32_t ARate, const QString& APr
     Close();
     FPort = APort;
     FRate = ARate;
-    FToldWhileDown.clear();
+    FFailureTold = false;
     SetPausedState(false);
     FOpening = true;
     FExchanger = std::make_unique<TDataExchanger>(APort, ARate, AProtocol, this);
     FOpening = false;
     FConnected = FExchanger->connected();
     if (!FConnected) {
+        FFailureTold = true;
         emit OpenFailed(APort, LastError());
         return false;
     }
@@ -126,9 +127,8 @@ void TSession::EndReplay() {
 }
 
 void TSession::UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) {
-    if (!FConnected && FToldWhileDown.contains(AStatusText))
+    if (FFailureTold)
         return;
-    FToldWhileDown.insert(AStatusText);
     emit StatusReported(AStatusText, AStatusColor);
 }
 
@@ -164,10 +164,9 @@ void TSession::ConnectionChanged(TDataExchanger&, bool AConnected, const QString
 void TSession::SetConnected(bool AConnected, const QString& AReason) {
     if (std::exchange(FConnected, AConnected) == AConnected)
         return;
-    if (AConnected)
-        FToldWhileDown.clear();
     if (FOpening)
         return;
+    FFailureTold = !AConnected;
     if (AConnected)
         emit ConnectionRestored();
     else

@@ -6,7 +6,6 @@
 #include "SessionRecord.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -91,10 +90,11 @@ signals:
     // A report of the link in the system's own words, coloured by its kind.
     void StatusReported(const QString& AText, TAlphaColor AColor);
     void Opened(const QString& APort, std::int32_t ARate);
-    // The port did not open; the exchanger keeps trying.
+    // The port did not open; the exchanger keeps trying, and its reports rest until it opens.
     void OpenFailed(const QString& APort, const QString& AReason);
     void Closed();
-    // The open port failed (AReason in the system's words) or came back.
+    // The open port failed (AReason in the system's words) or came back; in between the
+    // exchanger's reports rest.
     void ConnectionLost(const QString& AReason);
     void ConnectionRestored();
     void ConnectedChanged(bool AConnected);
@@ -115,9 +115,9 @@ private:
     bool FConnected{false};
     // Inside Open: the outcome is told once the exchanger stands.
     bool FOpening{false};
-    // What was reported since the port last opened: while it stays away, the attempts to
-    // reopen it fail the same way every second and tell nothing new.
-    QSet<QString> FToldWhileDown;
+    // The port has failed and the engineer has been told why: until it is open again, the
+    // exchanger's attempts to reopen it (and to find a rate on it) tell nothing new.
+    bool FFailureTold{false};
     bool FPaused{false};
     TProductInfo FProduct;
     QString FVersion;

@@ -36,6 +36,7 @@ bool TSessionRecording::Start() {
                                        TSaveOption::soManual);
     FFileName.clear();
     FRows = 0;
+    FWaitingRows = 0;
     FRowError.clear();
     StartLog(*FLog);
     const bool recoverable = BeginRecoveryCopy();
@@ -54,6 +55,7 @@ bool TSessionRecording::StartInFolder(const QString& AFolder) {
     FRowTimer.stop();
     FLog.reset();
     FRows = 0;
+    FWaitingRows = 0;
     FRowError.clear();
     try {
         auto log = TLogging::CreateMemoryOnly(params->AssemblyDevice, params->IdDevice);
@@ -122,13 +124,16 @@ void TSessionRecording::WriteRow() {
     try {
         FLog->WriteParameters(record->LogValues());
     } catch (const std::exception& AError) {
+        // A row the file refused waits in the log and goes out before the next one.
+        if (dynamic_cast<const ELogFileError*>(&AError))
+            ++FWaitingRows;
         const QString reason = QString::fromUtf8(AError.what());
         if (std::exchange(FRowError, reason) != reason)
             emit RowFailed(reason);
         return;
     }
     FRowError.clear();
-    ++FRows;
+    FRows += 1 + std::exchange(FWaitingRows, 0);
     if (FRecovery.IsOpen() && !KeepRecoveryCopy())
         emit RecoveryCopyFailed(FRecovery.Error());
     emit RowWritten(FRows);

@@ -55,6 +55,7 @@ public:
     bool IsActive() const { return FActive; }
     // The log of the current recording; null between recordings.
     TLogging* Log() const { return FLog.get(); }
+    // The rows written, on disk for a bench recording.
     qint64 Rows() const { return FRows; }
     // The file a bench recording writes; empty for one in memory.
     QString FileName() const { return FFileName; }
@@ -93,6 +94,8 @@ private:
     bool FActive{false};
     bool FRowsOnlyWhileConnected{false};
     qint64 FRows{0};
+    // Rows the file refused, kept by the log to be written before the next one.
+    qint64 FWaitingRows{0};
     QString FFileName;
     QString FRowError;
 };

@@ -1,7 +1,10 @@
+#include "FileSizeLimit.h"
 #include "JournalTestSupport.h"
 #include "LinkTestSupport.h"
+#include "StyleColors.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -270,4 +273,34 @@ TEST_F(RecoveredRecording, WithoutACopyTheRecordingGoesOnAndSaysSoOnce) {
                          folder.filePath("recovery");
     EXPECT_EQ(ReportCount(said), 1);
     EXPECT_TRUE(Reported(said, TColorNames::Orange));
+}
+
+// A row the disk refuses turns the record button and the status line to the failure, with the
+// system's reason, once; the next row written turns the button back.
+TEST_F(Recording, ARowTheDiskRefusesShowsOnTheRecordButtonAndTheStatusLine) {
+    form.Mode = TDisplayMode::dmTiles;
+    page.UpdateDisplayMode();
+    Packet();
+    ASSERT_TRUE(recording.StartInFolder(app.Path(QStringLiteral("bench/"))));
+    LogTimer()->setInterval(5);
+    ASSERT_TRUE(WaitFor([&] { return recording.Rows() >= 1; }, 3000));
+    const QString file = recording.FileName();
+    QPushButton* record = Button("FSaveButton");
+    const QString recordingHint = record->toolTip();
+    {
+        const TFileSizeLimit full(static_cast<rlim_t>(QFileInfo(file).size()));
+        ASSERT_TRUE(full.Active());
+        ASSERT_TRUE(WaitFor([&] { return !recording.RowError().isEmpty(); }, 3000));
+        const QString said = QStringLiteral("Строка лога не записана: ") + recording.RowError();
+        EXPECT_TRUE(said.endsWith(qt_error_string(EFBIG))) << said.toStdString();
+        EXPECT_EQ(record->toolTip(), said);
+        EXPECT_TRUE(record->styleSheet().contains(ColorName(TColorNames::Orange)));
+        QTest::qWait(50);
+        EXPECT_EQ(ReportCount(said), 1);
+        EXPECT_TRUE(Reported(said, TStatusColors::Error));
+        EXPECT_TRUE(recording.IsActive());
+    }
+    ASSERT_TRUE(WaitFor([&] { return recording.RowError().isEmpty(); }, 3000));
+    EXPECT_EQ(record->toolTip(), recordingHint);
+    EXPECT_TRUE(record->styleSheet().contains(ColorName(TColorNames::Red)));
 }

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -207,16 +209,30 @@ TEST_F(MainWindow, DisplaySwitchChangesTheMainPageView) {
     EXPECT_EQ(Status(), "Режим отображения: Плитки");
 }
 
-TEST_F(MainWindow, PortThatDoesNotOpenIsReportedAndStaysClosed) {
+// The system's reason stays where the engineer looks, and the attempts to reopen the port that
+// go on meanwhile do not bury it.
+TEST_F(MainWindow, PortThatDoesNotOpenIsReportedOnceWithItsReasonAndStaysClosed) {
     Ports = {"ovrix-no-such-port"};
     Create();
+    TDataExchanger::SetTimeScale(10);
+    const auto restore = qScopeGuard([] { TDataExchanger::SetTimeScale(1); });
     Find<QPushButton>("FbtnOpenClosePort")->click();
-    EXPECT_EQ(Status(), "❌ Не удалось открыть порт ovrix-no-such-port");
+    const QString status = "❌ Не удалось открыть порт ovrix-no-such-port";
+    const QString reason = "/dev/ovrix-no-such-port: Error connecting. Reason: No such file or "
+                           "directory";
+    EXPECT_EQ(Status(), status);
+    EXPECT_EQ(window->ProgramStatusLabel()->toolTip(), reason);
+    EXPECT_EQ(Find<QLabel>("FStatusLabel")->text(), "Порт ovrix-no-such-port не открыт: " + reason);
     EXPECT_EQ(Lamp(), "COM порт закрыт");
     EXPECT_EQ(LampColor(), 0xFFFF0000);
     EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen());
     window->ConnectionWatchTick();
     EXPECT_TRUE(DeviceButtonsEnabled(false));
+
+    // Ten attempts to reopen it at the test's time scale.
+    QTest::qWait(1000);
+    EXPECT_EQ(Status(), status);
+    EXPECT_EQ(window->ProgramStatusLabel()->toolTip(), reason);
 }
 
 // The virtual heater on its pseudo-terminal, opened through the panel as the user does.
@@ -277,6 +293,11 @@ TEST_F(MainWindowHeater, PulledPortTurnsThePanelBackAndReconnects) {
     heater.Heater->DropPort(1500);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !window->MainPage()->Repository()->connected(); }, 5000));
+    const QString reason = window->Session().LastError();
+    EXPECT_TRUE(reason.startsWith(heater.Path() + ": ")) << reason.toStdString();
+    EXPECT_EQ(window->ProgramStatusLabel()->toolTip(), reason);
+    EXPECT_EQ(Find<QLabel>("FStatusLabel")->text(),
+              "Порт " + heater.Path() + " не открыт: " + reason);
     window->ConnectionWatchTick();
     EXPECT_EQ(Find<QPushButton>("FbtnOpenClosePort")->text(), "Открыть");
     EXPECT_EQ(Lamp(), "COM порт закрыт");
@@ -290,6 +311,8 @@ TEST_F(MainWindowHeater, PulledPortTurnsThePanelBackAndReconnects) {
     EXPECT_EQ(Lamp(), "COM порт открыт");
     EXPECT_EQ(Status(), "Соединение установлено");
     EXPECT_TRUE(DeviceButtonsEnabled(true));
+    EXPECT_TRUE(window->ProgramStatusLabel()->toolTip().isEmpty());
+    EXPECT_TRUE(Find<QLabel>("FStatusLabel")->text().endsWith("Настройки применены"));
 }
 
 TEST_F(MainWindow, ButtonBarFitsTheSmallestWindow) {
