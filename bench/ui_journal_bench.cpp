@@ -11,36 +11,23 @@ namespace {
 
 // Journal rows as a running heater fills them: counters that grow, values that wander and a few
 // state texts, so that the widest cell of a column comes and goes.
-std::vector<QStringList> SampleRows(int ACount) {
+std::vector<TDeviceLogRecord> SampleRows(int ACount) {
     const QStringList states = {
         QStringLiteral("Ожидание команды"), QStringLiteral("Продувка при запуске"),
         QStringLiteral("Работа на мощности 100%"), QStringLiteral("Работа на мощности 50%")};
-    std::vector<QStringList> rows;
+    std::vector<TDeviceLogRecord> rows;
     for (int i = 0; i < ACount; ++i) {
-        const auto number = [](int AValue) { return QString::number(AValue); };
-        const QString on = i % 3 ? QStringLiteral("ВКЛ") : QStringLiteral("ВЫКЛ");
-        rows.push_back({states[(i / 37) % states.size()],
-                        number(i % 5),
-                        number(i % 11),
-                        number(i),
-                        number(i % 600),
-                        on,
-                        on,
-                        on,
-                        on,
-                        number(90 - i % 40),
-                        number(88 - i % 45),
-                        on,
-                        on,
-                        on,
-                        on,
-                        number(500 + i % 250),
-                        number(i % 130 - 40),
-                        number(i % 140 - 40),
-                        number(i % 90 - 20),
-                        QString::number(23.5 + (i % 13) / 10.0, 'f', 1),
-                        i % 2 ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"),
-                        number(i % 17)});
+        const int on = i % 3 ? 1 : 0;
+        TDeviceLogRecord r;
+        r.OperatingState = states[(i / 37) % states.size()];
+        r.Stage = i % 5, r.Mode = i % 11, r.WorkOperationTime = i, r.ModeOperationTime = i % 600;
+        r.KeyHeaterState = on, r.KeyPumpState = on, r.EconomyState = on, r.EngineState = on;
+        r.FanSpeedSetPoint = 90 - i % 40, r.FanSpeed = 88 - i % 45;
+        r.SparkPlugPercentage = on, r.FuelValveState = on, r.PumpState = on, r.TEHState = on;
+        r.FlameTemperature = 500 + i % 250, r.LiquidTemperature = i % 130 - 40;
+        r.OverheatTemperature = i % 140 - 40, r.PlateTemperature = i % 90 - 20;
+        r.Voltage = 23.5 + (i % 13) / 10.0, r.FlameExists = i % 2, r.ErrorCode = i % 17;
+        rows.push_back(r);
     }
     return rows;
 }
@@ -52,8 +39,8 @@ QStringList Headers() {
     return headers;
 }
 
-const std::vector<QStringList>& Rows() {
-    static const std::vector<QStringList> rows = SampleRows(4096);
+const std::vector<TDeviceLogRecord>& Rows() {
+    static const std::vector<TDeviceLogRecord> rows = SampleRows(4096);
     return rows;
 }
 
@@ -65,9 +52,9 @@ void BM_AppendRowToFullJournal(benchmark::State& AState) {
     journal.SetColumns(Headers());
     std::size_t next = 0;
     for (int i = 0; i < size; ++i)
-        journal.AppendRow(Rows()[next++ % Rows().size()]);
+        journal.AppendRecord(Rows()[next++ % Rows().size()]);
     for (auto _ : AState) {
-        journal.AppendRow(Rows()[next++ % Rows().size()]);
+        journal.AppendRecord(Rows()[next++ % Rows().size()]);
         benchmark::DoNotOptimize(journal.ColumnWidths());
     }
     AState.SetItemsProcessed(AState.iterations());
@@ -81,7 +68,7 @@ void BM_FullRemeasure(benchmark::State& AState) {
     TJournalModel journal(nullptr, size);
     journal.SetColumns(Headers());
     for (int i = 0; i < size; ++i)
-        journal.AppendRow(Rows()[static_cast<std::size_t>(i) % Rows().size()]);
+        journal.AppendRecord(Rows()[static_cast<std::size_t>(i) % Rows().size()]);
     for (auto _ : AState)
         benchmark::DoNotOptimize(journal.MeasureColumnWidths());
     AState.SetItemsProcessed(AState.iterations());

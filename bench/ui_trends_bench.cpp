@@ -1,4 +1,4 @@
-#include "LogJournalModel.h"
+#include "JournalModel.h"
 #include "LogReader.h"
 #include "Main.h"
 #include "MainPage.h"
@@ -185,9 +185,10 @@ BENCHMARK(BM_ParseDayLog)->Unit(benchmark::kMillisecond);
 // A day's rows put in the journal view's model, its columns measured.
 void BM_DayLogInTheJournalModel(benchmark::State& AState) {
     const TDeviceLog log = TLogReader::Parse(DayLogBytes());
-    TLogJournalModel model;
+    TJournalModel model(nullptr, 0);
+    model.SetColumns(TLogReader::DeviceHeader());
     for (auto _ : AState)
-        model.SetRecords(TLogReader::DeviceHeader(), log.Records);
+        model.SetRecords(log.Records);
 }
 BENCHMARK(BM_DayLogInTheJournalModel)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,72 @@
 #include "JournalModel.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 
 namespace {
 // The layout box a text is measured in; nothing in the journal comes near it.
 constexpr qreal MaxTextWidth = 10000;
 constexpr float TextPadding = 10;
+// Columns past the record's values, should the catalogue ever make more.
+const QString NoValue = QStringLiteral("---");
+
+// The value a numeric cell's text is made from: rows with equal values show equal texts, so each
+// value is turned into text and measured once however many rows hold it.
+qint64 CellValue(const TDeviceLogRecord& ARecord, TJournalColumn AColumn) {
+    const TDeviceLogRecord& r = ARecord;
+    switch (AColumn) {
+    case TJournalColumn::Stage:
+        return r.Stage;
+    case TJournalColumn::Mode:
+        return r.Mode;
+    case TJournalColumn::WorkTime:
+        return r.WorkOperationTime;
+    case TJournalColumn::ModeTime:
+        return r.ModeOperationTime;
+    case TJournalColumn::StartKey:
+        return r.KeyHeaterState;
+    case TJournalColumn::PumpKey:
+        return r.KeyPumpState;
+    case TJournalColumn::EconomyKey:
+        return r.EconomyState;
+    case TJournalColumn::AdditionalHeatingKey:
+        return r.EngineState;
+    case TJournalColumn::FanSetPoint:
+        return r.FanSpeedSetPoint;
+    case TJournalColumn::FanSpeed:
+        return r.FanSpeed;
+    case TJournalColumn::IgnitionUnit:
+        return r.SparkPlugPercentage;
+    case TJournalColumn::FuelValve:
+        return r.FuelValveState;
+    case TJournalColumn::Pump:
+        return r.PumpState;
+    case TJournalColumn::HeatingElement:
+        return r.TEHState;
+    case TJournalColumn::FlameIndicator:
+        return r.FlameTemperature;
+    case TJournalColumn::LiquidTemperature:
+        return r.LiquidTemperature;
+    case TJournalColumn::OverheatTemperature:
+        return r.OverheatTemperature;
+    case TJournalColumn::PlateTemperature:
+        return r.PlateTemperature;
+    case TJournalColumn::Voltage:
+        return std::bit_cast<qint64>(r.Voltage);
+    case TJournalColumn::Flame:
+        return r.FlameExists;
+    case TJournalColumn::Faults:
+        return r.ErrorCode;
+    case TJournalColumn::OperatingState:
+    case TJournalColumn::Count:
+        break;
+    }
+    return 0;
+}
 
 float Measure(const QFontMetricsF& AMetrics, const QString& AText) {
     return static_cast<float>(std::min(AMetrics.horizontalAdvance(AText), MaxTextWidth)) +
@@ -16,7 +75,7 @@ float Measure(const QFontMetricsF& AMetrics, const QString& AText) {
 } // namespace
 
 TJournalModel::TJournalModel(QObject* AParent, int AMaxRows)
-    : QAbstractTableModel(AParent), FMaxRows(std::max(1, AMaxRows)),
+    : QAbstractTableModel(AParent), FMaxRows(std::max(0, AMaxRows)),
       FHeaderMetrics(JournalFont(HeaderPixelSize)), FCellMetrics(JournalFont(CellPixelSize)) {}
 
 QFont TJournalModel::JournalFont(int APixelSize) {
@@ -35,23 +94,29 @@ void TJournalModel::SetColumns(const QStringList& AHeaders) {
     FHeaderWidths.clear();
     for (const QString& header : FHeaders)
         FHeaderWidths.push_back(Measure(FHeaderMetrics, header));
-    FTableData.clear();
+    FRecords.clear();
     FWidestCells.assign(static_cast<std::size_t>(FHeaders.size()), {});
     endResetModel();
 }
 
-void TJournalModel::AppendRow(const QStringList& ARow) {
-    while (FTableData.size() >= FMaxRows)
+QString TJournalModel::CellText(int ARow, int AColumn) const {
+    if (AColumn >= static_cast<int>(TJournalColumn::Count))
+        return NoValue;
+    return JournalCellText(FRecords[static_cast<std::size_t>(ARow)],
+                           static_cast<TJournalColumn>(AColumn));
+}
+
+void TJournalModel::AppendRecord(const TDeviceLogRecord& ARecord) {
+    while (FMaxRows > 0 && static_cast<int>(FRecords.size()) >= FMaxRows)
         RemoveOldestRow();
-    const int row = static_cast<int>(FTableData.size());
+    const int row = static_cast<int>(FRecords.size());
     const std::int64_t sequence = FFirstRow + row;
     beginInsertRows({}, row, row);
-    FTableData.append(ARow);
+    FRecords.push_back(ARecord);
     // A narrower or equal cell above the new one can never again be the widest: the new one
     // outlives it.
-    const auto cells = std::min<std::size_t>(FWidestCells.size(), ARow.size());
-    for (std::size_t column = 0; column < cells; ++column) {
-        const float width = Measure(FCellMetrics, ARow[static_cast<qsizetype>(column)]);
+    for (std::size_t column = 0; column < FWidestCells.size(); ++column) {
+        const float width = Measure(FCellMetrics, CellText(row, static_cast<int>(column)));
         std::deque<TWidthMark>& marks = FWidestCells[column];
         while (!marks.empty() && marks.back().Width <= width)
             marks.pop_back();
@@ -60,9 +125,55 @@ void TJournalModel::AppendRow(const QStringList& ARow) {
     endInsertRows();
 }
 
+void TJournalModel::SetRecords(std::vector<TDeviceLogRecord> ARecords) {
+    beginResetModel();
+    FFirstRow += static_cast<std::int64_t>(FRecords.size());
+    const std::size_t keep = FMaxRows > 0
+                                 ? std::min(ARecords.size(), static_cast<std::size_t>(FMaxRows))
+                                 : ARecords.size();
+    FRecords.assign(std::make_move_iterator(ARecords.end() - static_cast<std::ptrdiff_t>(keep)),
+                    std::make_move_iterator(ARecords.end()));
+    MeasureAllRows();
+    endResetModel();
+}
+
+void TJournalModel::MeasureAllRows() {
+    const int rows = static_cast<int>(FRecords.size());
+    for (std::size_t column = 0; column < FWidestCells.size(); ++column) {
+        const auto kind = static_cast<TJournalColumn>(column);
+        // Rows with equal values show equal texts: each distinct one is measured once.
+        QHash<QString, float> texts;
+        QHash<qint64, float> values;
+        const auto width = [&](int ARow) {
+            const TDeviceLogRecord& record = FRecords[static_cast<std::size_t>(ARow)];
+            if (kind == TJournalColumn::OperatingState) {
+                const auto found = texts.constFind(record.OperatingState);
+                if (found != texts.cend())
+                    return *found;
+                return *texts.insert(record.OperatingState,
+                                     Measure(FCellMetrics, record.OperatingState));
+            }
+            const qint64 value = kind < TJournalColumn::Count ? CellValue(record, kind) : 0;
+            const auto found = values.constFind(value);
+            if (found != values.cend())
+                return *found;
+            return *values.insert(value,
+                                  Measure(FCellMetrics, CellText(ARow, static_cast<int>(column))));
+        };
+        std::deque<TWidthMark>& marks = FWidestCells[column];
+        marks.clear();
+        for (int row = 0; row < rows; ++row) {
+            const float cell = width(row);
+            while (!marks.empty() && marks.back().Width <= cell)
+                marks.pop_back();
+            marks.push_back({FFirstRow + row, cell});
+        }
+    }
+}
+
 void TJournalModel::RemoveOldestRow() {
     beginRemoveRows({}, 0, 0);
-    FTableData.removeFirst();
+    FRecords.pop_front();
     for (std::deque<TWidthMark>& marks : FWidestCells)
         if (!marks.empty() && marks.front().Row == FFirstRow)
             marks.pop_front();
@@ -71,11 +182,11 @@ void TJournalModel::RemoveOldestRow() {
 }
 
 void TJournalModel::Clear() {
-    if (FTableData.isEmpty())
+    if (FRecords.empty())
         return;
-    beginRemoveRows({}, 0, static_cast<int>(FTableData.size()) - 1);
-    FFirstRow += FTableData.size();
-    FTableData.clear();
+    beginRemoveRows({}, 0, static_cast<int>(FRecords.size()) - 1);
+    FFirstRow += static_cast<std::int64_t>(FRecords.size());
+    FRecords.clear();
     for (std::deque<TWidthMark>& marks : FWidestCells)
         marks.clear();
     endRemoveRows();
@@ -99,16 +210,16 @@ std::vector<float> TJournalModel::MeasureColumnWidths() const {
     std::vector<float> widths;
     for (qsizetype column = 0; column < FHeaders.size(); ++column) {
         float widest = 0;
-        for (const QStringList& row : FTableData)
-            if (column < row.size())
-                widest = std::max(widest, Measure(FCellMetrics, row[column]));
+        for (int row = 0; row < rowCount(); ++row)
+            widest =
+                std::max(widest, Measure(FCellMetrics, CellText(row, static_cast<int>(column))));
         widths.push_back(FitWidth(Measure(FHeaderMetrics, FHeaders[column]), widest));
     }
     return widths;
 }
 
 int TJournalModel::rowCount(const QModelIndex& AParent) const {
-    return AParent.isValid() ? 0 : static_cast<int>(FTableData.size());
+    return AParent.isValid() ? 0 : static_cast<int>(FRecords.size());
 }
 
 int TJournalModel::columnCount(const QModelIndex& AParent) const {
@@ -118,8 +229,7 @@ int TJournalModel::columnCount(const QModelIndex& AParent) const {
 QVariant TJournalModel::data(const QModelIndex& AIndex, int ARole) const {
     if (ARole != Qt::DisplayRole || !checkIndex(AIndex, CheckIndexOption::IndexIsValid))
         return {};
-    const QStringList& row = FTableData[AIndex.row()];
-    return AIndex.column() < row.size() ? row[AIndex.column()] : QString();
+    return CellText(AIndex.row(), AIndex.column());
 }
 
 QVariant TJournalModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {

@@ -6,17 +6,18 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QList>
 #include <QStringList>
 
 #include <cstdint>
 #include <deque>
 #include <vector>
 
-// The rows of the journal table, oldest first, each a list of cell texts, at most MaxRows of
-// them: appending to a full journal drops the oldest row. It also keeps, per column, the widest
-// cell of the rows it holds, so that fitting the columns after an appended row costs a
-// measurement per column, not per cell. Owned by the main page (Qt parent).
+// The rows of the journal table, oldest first, each the record of one packet or of one line of
+// a saved log, its cells made as they are shown. The live journal holds at most MaxRows rows:
+// appending to a full one drops the oldest. It keeps, per column, the widest cell of the rows it
+// holds, so that fitting the columns after an appended row costs a measurement per column, not
+// per cell; rows set all at once (a saved log) measure each distinct text of a column once.
+// Owned by the main page (Qt parent).
 class TJournalModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -27,16 +28,22 @@ public:
     static constexpr int HeaderPixelSize = 12;
     static constexpr int CellPixelSize = 10;
 
+    // AMaxRows of 0 or less: no bound (a saved log is shown whole).
     explicit TJournalModel(QObject* AParent = nullptr, int AMaxRows = DefaultMaxRows);
 
-    // Replaces the columns and drops every row.
+    // Replaces the columns and drops every row. A column past the record's values shows "---".
     void SetColumns(const QStringList& AHeaders);
     const QStringList& Headers() const { return FHeaders; }
 
-    // Appends ARow, first dropping the oldest row when the journal is full.
-    void AppendRow(const QStringList& ARow);
+    // Appends ARecord's row, first dropping the oldest row when the journal is full.
+    void AppendRecord(const TDeviceLogRecord& ARecord);
+    // Replaces every row by those of ARecords, the newest kept where they are more than MaxRows.
+    void SetRecords(std::vector<TDeviceLogRecord> ARecords);
     void Clear();
-    const QList<QStringList>& Rows() const { return FTableData; }
+    const std::deque<TDeviceLogRecord>& Records() const { return FRecords; }
+    // The text of a cell as shown.
+    QString CellText(int ARow, int AColumn) const;
+    // 0 when unbounded.
     int MaxRows() const { return FMaxRows; }
 
     // The fitted width of every column: the widest of its header (at HeaderPixelSize) and its
@@ -66,6 +73,8 @@ private:
     };
 
     void RemoveOldestRow();
+    // The widest cells of every column over all rows, each distinct text measured once.
+    void MeasureAllRows();
     static float FitWidth(float AHeaderWidth, float ACellWidth);
 
     int FMaxRows;
@@ -73,8 +82,8 @@ private:
     QFontMetricsF FCellMetrics;
     QStringList FHeaders;
     std::vector<float> FHeaderWidths;
-    QList<QStringList> FTableData;
-    // The sequence number of FTableData's first row; every appended row takes the next one.
+    std::deque<TDeviceLogRecord> FRecords;
+    // The sequence number of FRecords' first row; every appended row takes the next one.
     std::int64_t FFirstRow{0};
     // Per column, the rows that may still become its widest cell as older rows go, newest last
     // and each narrower than the one before; the front is the widest cell of the journal.

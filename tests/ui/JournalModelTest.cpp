@@ -1,20 +1,24 @@
 #include "JournalModel.h"
-#include "LogJournalModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace {
-QStringList Row(std::initializer_list<const char*> ACells) {
-    QStringList row;
-    for (const char* cell : ACells)
-        row << QString::fromUtf8(cell);
-    return row;
+// A record whose state text and operating time tell it apart.
+TDeviceLogRecord Row(const QString& AState, int AWorkTime = 0) {
+    TDeviceLogRecord record;
+    record.OperatingState = AState;
+    record.WorkOperationTime = AWorkTime;
+    return record;
 }
+
+constexpr int StateColumn = static_cast<int>(TJournalColumn::OperatingState);
+constexpr int WorkTimeColumn = static_cast<int>(TJournalColumn::WorkTime);
 
 // Fails the test on every complaint of the model tester, which reports through warnings.
 class TModelWarningsFail {
@@ -31,35 +35,38 @@ private:
 };
 } // namespace
 
-TEST(JournalModel, PassesTheModelTesterThroughAppendEvictAndClear) {
+TEST(JournalModel, PassesTheModelTesterThroughAppendEvictSetAndClear) {
     const TModelWarningsFail warningsFail;
     TJournalModel model(nullptr, 3);
     QAbstractItemModelTester tester(&model,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
-    model.SetColumns({"A", "B", "C"});
+    model.SetColumns(JournalHeaders());
     for (int i = 0; i < 5; ++i)
-        model.AppendRow({QString::number(i), "x", "y"});
-    model.AppendRow({"short"});
+        model.AppendRecord(Row(QString::number(i), i));
     model.Clear();
-    model.AppendRow({"again", "x", "y"});
-    EXPECT_EQ(model.rowCount(), 1);
+    model.AppendRecord(Row("again"));
+    model.SetRecords({Row("a"), Row("b"), Row("c"), Row("d")});
+    EXPECT_EQ(model.rowCount(), 3) << "the newest rows of a longer list";
+    EXPECT_EQ(model.index(0, StateColumn).data().toString(), "b");
+    model.AppendRecord(Row("e"));
+    EXPECT_EQ(model.rowCount(), 3);
 }
 
 TEST(JournalModel, AFullJournalDropsItsOldestRowOneByOne) {
     TJournalModel model;
-    model.SetColumns({"N"});
+    model.SetColumns(JournalHeaders());
     for (int i = 1; i <= 1000; ++i)
-        model.AppendRow({QString::number(i)});
+        model.AppendRecord(Row("Работа", i));
     ASSERT_EQ(model.rowCount(), 1000);
 
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.AppendRow({"1001"});
+    model.AppendRecord(Row("Работа", 1001));
 
     EXPECT_EQ(model.rowCount(), 1000);
-    EXPECT_EQ(model.index(0, 0).data().toString(), "2");
-    EXPECT_EQ(model.index(999, 0).data().toString(), "1001");
+    EXPECT_EQ(model.index(0, WorkTimeColumn).data().toString(), "2");
+    EXPECT_EQ(model.index(999, WorkTimeColumn).data().toString(), "1001");
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed[0][1].toInt(), 0);
     EXPECT_EQ(removed[0][2].toInt(), 0);
@@ -68,38 +75,40 @@ TEST(JournalModel, AFullJournalDropsItsOldestRowOneByOne) {
     EXPECT_EQ(reset.size(), 0);
 }
 
-TEST(JournalModel, CellsOutsideARowAreEmptyAndNothingIsEditable) {
+TEST(JournalModel, ColumnsPastTheRecordShowDashesAndNothingIsEditable) {
     TJournalModel model;
-    model.SetColumns({"A", "B", "C"});
-    model.AppendRow(Row({"a", "b"}));
-    EXPECT_EQ(model.index(0, 1).data().toString(), "b");
-    EXPECT_EQ(model.index(0, 2).data().toString(), "");
+    QStringList headers = JournalHeaders();
+    headers << "Лишний";
+    model.SetColumns(headers);
+    model.AppendRecord(Row("a", 7));
+    EXPECT_EQ(model.index(0, WorkTimeColumn).data().toString(), "7");
+    EXPECT_EQ(model.index(0, headers.size() - 1).data().toString(), "---");
     EXPECT_FALSE(model.index(1, 0).data().isValid());
     EXPECT_FALSE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEditable));
-    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "C");
+    EXPECT_EQ(model.headerData(headers.size() - 1, Qt::Horizontal).toString(), "Лишний");
 }
 
 TEST(JournalModel, WidthsStayBetween60And300) {
     const QString longHeader(80, u'Ш');
     const QString longCell(100, u'Ж');
-    TJournalModel model;
-    model.SetColumns({"", longHeader, "Ст", "Режим работы"});
-    model.AppendRow({"", "", longCell, ""});
-    model.AppendRow({"", "1", "2", "Работа на мощности 100%"});
-
-    const std::vector<float> widths = model.ColumnWidths();
-    ASSERT_EQ(widths.size(), 4u);
-    EXPECT_EQ(widths[0], 60) << "an empty column";
-    EXPECT_EQ(widths[1], 300) << "a header too wide";
-    EXPECT_EQ(widths[2], 300) << "a cell too wide";
     const QString widest = QString::fromUtf8("Работа на мощности 100%");
-    EXPECT_EQ(widths[3], TJournalModel::MeasureTextWidth(widest, TJournalModel::CellPixelSize))
+    TJournalModel model;
+    model.SetColumns({"Режим работы", longHeader, ""});
+    model.AppendRecord(Row(""));
+    model.AppendRecord(Row(widest));
+    const std::vector<float> widths = model.ColumnWidths();
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths[0], TJournalModel::MeasureTextWidth(widest, TJournalModel::CellPixelSize))
         << "the widest cell";
+    EXPECT_EQ(widths[1], 300) << "a header too wide";
+    EXPECT_EQ(widths[2], 60) << "a narrow column";
+    model.AppendRecord(Row(longCell));
+    EXPECT_EQ(model.ColumnWidths()[0], 300) << "a cell too wide";
 
     // The header is measured in the larger font, cells in the smaller, each with 10 to spare.
     TJournalModel same;
     same.SetColumns({"Температура жидкости"});
-    same.AppendRow({"Температура жидкости"});
+    same.AppendRecord(Row("Температура жидкости"));
     EXPECT_EQ(same.ColumnWidths()[0], TJournalModel::MeasureTextWidth("Температура жидкости", 12));
     EXPECT_GT(TJournalModel::MeasureTextWidth("Температура жидкости", 12),
               TJournalModel::MeasureTextWidth("Температура жидкости", 10));
@@ -107,43 +116,59 @@ TEST(JournalModel, WidthsStayBetween60And300) {
 }
 
 // The kept maxima must give exactly what measuring every cell again gives, also after the rows
-// that held a column's widest cell are gone.
+// that held a column's widest cell are gone, and whether the rows were appended or set at once.
 TEST(JournalModel, KeptWidthsEqualAFullRemeasure) {
     std::mt19937 random(7);
-    const auto cell = [&random] {
-        const int length = std::uniform_int_distribution(0, 40)(random);
-        return QString(length, QChar(u'a' + length % 26));
+    const auto length = [&random] { return std::uniform_int_distribution(0, 40)(random); };
+    const auto record = [&] {
+        TDeviceLogRecord r;
+        const int state = length();
+        r.OperatingState = QString(state, QChar(u'a' + state % 26));
+        // Numbers of every width from one digit to nine.
+        r.WorkOperationTime = static_cast<int>(std::pow(10, length() % 9));
+        r.FanSpeed = -length();
+        r.Voltage = length() / 3.0;
+        return r;
     };
     struct Case {
         const char* Name;
         int MaxRows;
         int Appends;
+        int SetFirst;
     };
-    const Case cases[] = {{"small journal", 7, 200}, {"full journal", 1000, 1600}};
+    const Case cases[] = {{"small journal", 7, 200, 0},
+                          {"full journal", 1000, 1600, 0},
+                          {"small journal set at once first", 7, 200, 20},
+                          {"full journal set at once first", 1000, 1600, 1200}};
     for (const Case& c : cases) {
         TJournalModel model(nullptr, c.MaxRows);
-        model.SetColumns({"A", "Заголовок", "C", "D"});
+        model.SetColumns(JournalHeaders());
+        std::vector<TDeviceLogRecord> first;
+        for (int i = 0; i < c.SetFirst; ++i)
+            first.push_back(record());
+        model.SetRecords(first);
+        ASSERT_EQ(model.ColumnWidths(), model.MeasureColumnWidths()) << c.Name;
         for (int i = 0; i < c.Appends; ++i) {
-            model.AppendRow({cell(), cell(), cell(), cell()});
+            model.AppendRecord(record());
             if (c.MaxRows < 100 || i % 97 == 0) {
                 ASSERT_EQ(model.ColumnWidths(), model.MeasureColumnWidths())
                     << c.Name << " after row " << i;
             }
         }
         // Widest first: each eviction takes the row that held the maximum.
-        for (int length = 60; length > 0; --length)
-            model.AppendRow({QString(length, u'w'), "", QString(61 - length, u'w'), ""});
+        for (int width = 60; width > 0; --width)
+            model.AppendRecord(Row(QString(width, u'w'), width));
         EXPECT_EQ(model.ColumnWidths(), model.MeasureColumnWidths()) << c.Name;
         model.Clear();
         EXPECT_EQ(model.ColumnWidths(), model.MeasureColumnWidths()) << c.Name;
-        model.AppendRow({"x", "y", "z", "w"});
+        model.AppendRecord(Row("x"));
         EXPECT_EQ(model.ColumnWidths(), model.MeasureColumnWidths()) << c.Name;
     }
 }
 
 // A saved log in the journal looks exactly as the same rows did live: the same cell texts and
 // the same fitted widths, one column more than the log has showing "---" as live.
-TEST(LogJournalModel, ShowsALogAsTheLiveJournalShowedItsRows) {
+TEST(JournalModel, ShowsALogSetAtOnceAsTheLiveJournalShowedItsRows) {
     const TModelWarningsFail warningsFail;
     std::vector<TDeviceLogRecord> records(3);
     records[0].OperatingState = "Ожидание команды";
@@ -158,16 +183,13 @@ TEST(LogJournalModel, ShowsALogAsTheLiveJournalShowedItsRows) {
 
     TJournalModel live;
     live.SetColumns(headers);
-    for (const TDeviceLogRecord& record : records) {
-        QStringList row(headers.size(), "---");
-        for (int column = 0; column < static_cast<int>(TJournalColumn::Count); ++column)
-            row[column] = JournalCellText(record, static_cast<TJournalColumn>(column));
-        live.AppendRow(row);
-    }
-    TLogJournalModel replay;
+    for (const TDeviceLogRecord& record : records)
+        live.AppendRecord(record);
+    TJournalModel replay(nullptr, 0);
     QAbstractItemModelTester tester(&replay,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
-    replay.SetRecords(headers, records);
+    replay.SetColumns(headers);
+    replay.SetRecords(records);
     ASSERT_EQ(replay.rowCount(), 3);
     ASSERT_EQ(replay.columnCount(), headers.size());
     for (int row = 0; row < 3; ++row)

@@ -188,7 +188,10 @@ TEST_F(Journal, EveryCellFollowsItsFormat) {
             continue;
         }
         EXPECT_EQ(Cell(row, TJournalColumn::OperatingState), page.Cards()[3]->Value()) << c.Name;
-        EXPECT_EQ(page.Journal().Rows().at(row), c.Row) << c.Name;
+        QStringList shown;
+        for (int column = 0; column < page.Journal().columnCount(); ++column)
+            shown << page.Journal().CellText(row, column);
+        EXPECT_EQ(shown, c.Row) << c.Name;
     }
     QLocale::setDefault(before);
 }

@@ -1,7 +1,6 @@
 #include "MainPage.h"
 
 #include "ErrorCodesDevice.h"
-#include "LogJournalModel.h"
 #include "MainForm.h"
 #include "SaveDialog.h"
 #include "SessionRecord.h"
@@ -645,7 +644,8 @@ void TMainPage::RefreshFaultCard(const TParams& AParams) {
 
 void TMainPage::CreateTableGrid() {
     FJournal = new TJournalModel(this);
-    FReplayJournal = new TLogJournalModel(this);
+    // A saved log is shown whole.
+    FReplayJournal = new TJournalModel(this, 0);
     FTableGrid = new QTableView(FTableLayout);
     FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
     FTableGrid->setModel(FJournal);
@@ -686,20 +686,16 @@ void TMainPage::SetupTable() {
 }
 
 void TMainPage::AddTableRow(const TDeviceLogRecord& ARecord) {
-    QStringList row(FJournal->columnCount(), QStringLiteral("---"));
-    const auto columns = std::min<qsizetype>(row.size(), qsizetype(TJournalColumn::Count));
-    for (qsizetype column = 0; column < columns; ++column)
-        row[column] = JournalCellText(ARecord, static_cast<TJournalColumn>(column));
     if (FSession.IsReplaying()) {
         // Out of sight: the grid shows the log, and the session's rows wait for its end.
-        FJournal->AppendRow(row);
+        FJournal->AppendRecord(ARecord);
         return;
     }
     const bool evicts = FJournal->rowCount() >= FJournal->MaxRows();
     // Rows move up by one when the oldest goes; an engineer reading older rows keeps them in view.
     const bool holdView = evicts && FUserScrolled && !IsScrolledToBottom();
     const int evictedHeight = evicts ? FTableGrid->rowHeight(0) : 0;
-    FJournal->AppendRow(row);
+    FJournal->AppendRecord(ARecord);
     if (holdView) {
         QScrollBar* bar = FTableGrid->verticalScrollBar();
         bar->setValue(bar->value() - evictedHeight);
@@ -803,7 +799,8 @@ void TMainPage::SetGridModel(QAbstractItemModel* AModel) {
 }
 
 void TMainPage::ShowReplay(const TSessionReplay& AReplay) {
-    FReplayJournal->SetRecords(FJournal->Headers(), AReplay.Records);
+    FReplayJournal->SetColumns(FJournal->Headers());
+    FReplayJournal->SetRecords(AReplay.Records);
     FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + AReplay.Caption);
     FReplayBanner->show();
     if (FTableGrid->model() != FReplayJournal)

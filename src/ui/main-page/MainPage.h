@@ -21,7 +21,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTableView;
-class TLogJournalModel;
 class TSaveDialogForm;
 
 // The working page, a view of one session: a button bar over one scrollable area that shows the
@@ -61,7 +60,7 @@ public:
     const TCardConfigManager& CardManager() const { return FCardManager; }
     const QList<TStatusCard*>& Cards() const { return FCards; }
     const TJournalModel& Journal() const { return *FJournal; }
-    const TLogJournalModel& ReplayJournal() const { return *FReplayJournal; }
+    const TJournalModel& ReplayJournal() const { return *FReplayJournal; }
     const std::vector<float>& MaxColumnWidths() const { return FMaxColumnWidths; }
     bool UserScrolled() const { return FUserScrolled; }
 
@@ -134,7 +133,7 @@ private:
     QWidget* FTableLayout;
     QTableView* FTableGrid{nullptr};
     TJournalModel* FJournal{nullptr};
-    TLogJournalModel* FReplayJournal{nullptr};
+    TJournalModel* FReplayJournal{nullptr};
     QWidget* FReplayBanner{nullptr};
     QLabel* FReplayLabel{nullptr};
     QWidget* FInfoPanel{nullptr};
