@@ -5,7 +5,7 @@ TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const Q
     : FPort(APort), FFolder(AFolder), FOnReport(std::move(AOnReport)) {
     FRecording.SetRowsOnlyWhileConnected(true);
     connect(&FSession, &TSession::StatusReported, this, &TBenchRecorder::Report);
-    connect(&FSession, &TSession::PacketRefreshed, this, &TBenchRecorder::PacketRefreshed);
+    connect(&FSession, &TSession::PacketRefreshed, this, &TBenchRecorder::FollowPacket);
     connect(&FRecording, &TSessionRecording::Started, this, [this] {
         Report(QStringLiteral("Запись в ") + FRecording.FileName(), TStatusColors::Success);
     });
@@ -16,7 +16,7 @@ TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const Q
         Report(QStringLiteral("Строка лога не записана: ") + AReason, TStatusColors::Error);
     });
     connect(&FSession, &TSession::OpenFailed, this,
-            [this](const QString&, const QString& AReason) { FLastError = AReason; });
+            [this](const QString&, const QString& AReason) { FLastFailure = AReason; });
     FSession.Open(APort, ARate);
 }
 
@@ -26,19 +26,19 @@ TBenchRecorder::~TBenchRecorder() {
     FSession.Close();
 }
 
-std::int32_t TBenchRecorder::Rate() const {
+std::int32_t TBenchRecorder::CurrentRate() const {
     const TDataExchanger* link = FSession.Exchanger();
     return link ? link->FCurrentRate : 0;
 }
 
 void TBenchRecorder::Report(const QString& AText, TAlphaColor AColor) {
     if (AColor == TStatusColors::Error)
-        FLastError = AText;
+        FLastFailure = AText;
     if (FOnReport)
         FOnReport(*this, AText, AColor);
 }
 
-void TBenchRecorder::PacketRefreshed(const TDeviceLogRecord& ARecord) {
+void TBenchRecorder::FollowPacket(const TDeviceLogRecord& ARecord) {
     FLastPacket = QDateTime::currentDateTime();
     FStateText = ARecord.OperatingState;
     const QString serial = FSession.SerialNumber();

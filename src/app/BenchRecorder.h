@@ -28,21 +28,21 @@ public:
     ~TBenchRecorder() override;
 
     QString Port() const { return FPort; }
-    bool Connected() const { return FSession.Connected(); }
-    std::int32_t Rate() const;
-    QString ProductName() const { return FSession.Product().Name; }
-    // Empty until the device has sent a parameter packet.
-    QString SerialNumber() const { return FSerialNumber; }
+    const TSession& Session() const { return FSession; }
+    const TSessionRecording& Recording() const { return FRecording; }
+    // The rate the link runs at, the searched one included; 0 while closed.
+    std::int32_t CurrentRate() const;
+    // The heater the log is of; empty until the device has sent a parameter packet.
+    QString LoggedSerialNumber() const { return FSerialNumber; }
     QString StateText() const { return FStateText; }
-    qint64 RowsWritten() const { return FRecording.Rows(); }
     // Invalid until the first packet.
     QDateTime LastPacket() const { return FLastPacket; }
-    QString LastError() const { return FLastError; }
-    QString LogFileName() const { return FRecording.FileName(); }
+    // The last failure said of this port; empty while none was.
+    QString LastFailure() const { return FLastFailure; }
 
 private:
     void Report(const QString& AText, TAlphaColor AColor);
-    void PacketRefreshed(const TDeviceLogRecord& ARecord);
+    void FollowPacket(const TDeviceLogRecord& ARecord);
 
     QString FPort;
     QString FFolder;
@@ -50,7 +50,7 @@ private:
     QString FSerialNumber;
     QString FStateText;
     QDateTime FLastPacket;
-    QString FLastError;
+    QString FLastFailure;
     TSession FSession;
     TSessionRecording FRecording{FSession};
 };

@@ -82,6 +82,9 @@ public:
     }
 
 private:
+    static QString Shown(const QString& AText) {
+        return AText.isEmpty() ? QStringLiteral("-") : AText;
+    }
     static QString Line(const TBenchRecorder& ARecorder) {
         const QString since =
             ARecorder.LastPacket().isValid()
@@ -89,15 +92,12 @@ private:
                       .arg(ARecorder.LastPacket().secsTo(QDateTime::currentDateTime()))
                 : QStringLiteral("нет пакетов");
         return QStringLiteral("%1  %2 бод  %3  %4  %5  строк: %6  %7%8")
-            .arg(ARecorder.Port(), QString::number(ARecorder.Rate()),
-                 ARecorder.ProductName().isEmpty() ? QStringLiteral("-") : ARecorder.ProductName(),
-                 ARecorder.SerialNumber().isEmpty() ? QStringLiteral("-")
-                                                    : ARecorder.SerialNumber(),
-                 ARecorder.StateText().isEmpty() ? QStringLiteral("-") : ARecorder.StateText(),
-                 QString::number(ARecorder.RowsWritten()), since,
-                 ARecorder.LastError().isEmpty()
+            .arg(ARecorder.Port(), QString::number(ARecorder.CurrentRate()),
+                 Shown(ARecorder.Session().Product().Name), Shown(ARecorder.LoggedSerialNumber()),
+                 Shown(ARecorder.StateText()), QString::number(ARecorder.Recording().Rows()), since,
+                 ARecorder.LastFailure().isEmpty()
                      ? QString()
-                     : QStringLiteral("  ошибка: ") + ARecorder.LastError());
+                     : QStringLiteral("  ошибка: ") + ARecorder.LastFailure());
     }
 
     bool FTerminal;
@@ -174,12 +174,13 @@ int main(int argc, char* argv[]) {
             [&console](TBenchRecorder& ARecorder, const QString& AText, TAlphaColor) {
                 console.Report(ARecorder, AText);
             }));
-    const bool anyOpen = std::any_of(recorders.begin(), recorders.end(),
-                                     [](const auto& ARecorder) { return ARecorder->Connected(); });
+    const bool anyOpen = std::any_of(recorders.begin(), recorders.end(), [](const auto& ARecorder) {
+        return ARecorder->Session().Connected();
+    });
     if (!anyOpen) {
         err << "ovrix-record: не удалось открыть ни один порт" << Qt::endl;
         for (const auto& recorder : recorders)
-            err << "  " << recorder->Port() << ": " << recorder->LastError() << Qt::endl;
+            err << "  " << recorder->Port() << ": " << recorder->LastFailure() << Qt::endl;
         return 1;
     }
 

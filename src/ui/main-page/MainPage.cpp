@@ -164,12 +164,12 @@ void TMainPage::ConnectSession() {
     connect(&FSession, &TSession::ConnectedChanged, this, &TMainPage::UpdateControlButtons);
     connect(&FSession, &TSession::Closed, this, &TMainPage::UpdateControlButtons);
     connect(&FSession, &TSession::PausedChanged, this, &TMainPage::UpdatePauseCaption);
-    connect(&FSession, &TSession::ReplayStarted, this, &TMainPage::ShowReplay);
-    connect(&FSession, &TSession::ReplayEnded, this, &TMainPage::EndReplay);
+    connect(&FSession, &TSession::ReplayStarted, this, &TMainPage::ShowLog);
+    connect(&FSession, &TSession::ReplayEnded, this, &TMainPage::ShowSession);
     connect(&FRecording, &TSessionRecording::Started, this, &TMainPage::RecordingStarted);
     connect(&FRecording, &TSessionRecording::ActiveChanged, this, &TMainPage::UpdateButtonsState);
     connect(&FRecording, &TSessionRecording::Finished, this, &TMainPage::RecordingFinished);
-    connect(&FRecording, &TSessionRecording::RowFailed, this, &TMainPage::RowFailed);
+    connect(&FRecording, &TSessionRecording::RowFailed, this, &TMainPage::ShowRowFailure);
     connect(&FRecording, &TSessionRecording::RowWritten, this, [this] {
         if (!FSaveButton->property("Failed").toBool())
             return;
@@ -798,7 +798,7 @@ void TMainPage::SetGridModel(QAbstractItemModel* AModel) {
     delete previous;
 }
 
-void TMainPage::ShowReplay(const TSessionReplay& AReplay) {
+void TMainPage::ShowLog(const TSessionReplay& AReplay) {
     FReplayJournal->SetColumns(FJournal->Headers());
     FReplayJournal->SetRecords(AReplay.Records);
     FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + AReplay.Caption);
@@ -810,7 +810,7 @@ void TMainPage::ShowReplay(const TSessionReplay& AReplay) {
     FTableGrid->scrollToTop();
 }
 
-void TMainPage::EndReplay() {
+void TMainPage::ShowSession() {
     if (FTableGrid->model() != FReplayJournal)
         return;
     FReplayBanner->hide();
@@ -840,7 +840,7 @@ void TMainPage::RecordingFinished() {
 }
 
 // The recording goes on trying every second; the engineer is told once, here and on the button.
-void TMainPage::RowFailed(const QString& AReason) {
+void TMainPage::ShowRowFailure(const QString& AReason) {
     FSaveButton->setProperty("Failed", true);
     UpdateButtonsState();
     Report(QStringLiteral("Строка лога не записана: ") + AReason, TStatusColors::Error);

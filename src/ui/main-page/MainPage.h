@@ -107,12 +107,12 @@ private:
     void CreateReplayBanner();
     // Puts AModel under the grid, dropping the selection model of the one before.
     void SetGridModel(QAbstractItemModel* AModel);
-    void ShowReplay(const TSessionReplay& AReplay);
-    void EndReplay();
+    void ShowLog(const TSessionReplay& AReplay);
+    void ShowSession();
 
     void RecordingStarted();
     void RecordingFinished();
-    void RowFailed(const QString& AReason);
+    void ShowRowFailure(const QString& AReason);
     void QuickSaveClick();
     void SaveAsClick();
     void ShowSaveDialog();
