@@ -202,7 +202,7 @@ TEST_F(Journal, The1001stPacketDropsTheFirst) {
     EXPECT_EQ(Cell(0, TJournalColumn::WorkTime), "2");
     EXPECT_EQ(Cell(999, TJournalColumn::WorkTime), "1001");
     EXPECT_TRUE(Grid()->selectionModel()->isRowSelected(999, {}));
-    EXPECT_EQ(page.MaxColumnWidths(), page.Journal().MeasureColumnWidths())
+    EXPECT_EQ(page.JournalView().MaxColumnWidths(), page.Journal().MeasureColumnWidths())
         << "the kept widths are those of a full measurement";
 }
 
@@ -231,7 +231,7 @@ TEST_F(Journal, FollowsTheNewestRowUnlessScrolledAwayByMoreThanFivePixels) {
             EXPECT_EQ(Bar()->value(), position) << c.AboveEnd;
             EXPECT_EQ(TopPacket(), top) << c.AboveEnd;
             EXPECT_FALSE(LastRowInView()) << c.AboveEnd;
-            EXPECT_TRUE(page.UserScrolled()) << c.AboveEnd;
+            EXPECT_TRUE(page.JournalView().UserScrolled()) << c.AboveEnd;
         }
         Bar()->setValue(Bar()->maximum());
     }
@@ -251,7 +251,7 @@ TEST_F(Journal, AWheelTurnStopsTheFollowingOnlyWhereItLeavesTheEnd) {
     wheel(120);
     Packets(1);
     EXPECT_TRUE(Grid()->selectionModel()->isRowSelected(LastRow(), {}));
-    EXPECT_FALSE(page.UserScrolled());
+    EXPECT_FALSE(page.JournalView().UserScrolled());
 
     Packets(60);
     wheel(120);
@@ -279,7 +279,7 @@ TEST_F(Journal, WidthsAreFittedWhenTheViewIsResizedOrClearedNotWithEveryRow) {
     Params().Mode = 10;
     Params().LiquidTemperature = -127;
     Packets(5);
-    const std::vector<int> fitted = Ceiled(page.MaxColumnWidths());
+    const std::vector<int> fitted = Ceiled(page.JournalView().MaxColumnWidths());
     ASSERT_NE(fitted, made) << "the rows need other widths than the headers";
     EXPECT_EQ(SectionWidths(), made) << "an engineer's own column widths survive new rows";
 

@@ -9,17 +9,11 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTableView>
-#include <QtMath>
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -32,14 +26,10 @@ constexpr int CardGap = 8;
 constexpr int MaxCardColumns = 6;
 constexpr int ViewPadding = 10;
 constexpr int ButtonBarHeight = 50;
-constexpr int ButtonBottomMargin = 4;                 // shadow softness × 2 + distance, rounded
-constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;       // slate blue
-constexpr TAlphaColor ClearTableTint = 0xFF87CEFA;    // light sky blue
-constexpr TAlphaColor InfoTextColor = 0xFF00008B;     // navy
-constexpr TAlphaColor ReplayBannerColor = 0xFFFFF3C4; // pale amber: not the live session
-constexpr int InitialColumnWidth = 120;
-// How far above its end the journal may stand and still count as following the newest row.
-constexpr int BottomTolerance = 5;
+constexpr int ButtonBottomMargin = 4;              // shadow softness × 2 + distance, rounded
+constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;    // slate blue
+constexpr TAlphaColor ClearTableTint = 0xFF87CEFA; // light sky blue
+constexpr TAlphaColor InfoTextColor = 0xFF00008B;  // navy
 
 const QString On = QStringLiteral("ВКЛ");
 const QString Off = QStringLiteral("ВЫКЛ");
@@ -85,22 +75,6 @@ QString OnOff(bool AOn) {
     return AOn ? On : Off;
 }
 
-// Suspends a widget's painting for a scope and then puts it back as it was.
-class TUpdatesSuspended {
-public:
-    explicit TUpdatesSuspended(QWidget* AWidget)
-        : FWidget(AWidget), FWereEnabled(AWidget->updatesEnabled()) {
-        FWidget->setUpdatesEnabled(false);
-    }
-    ~TUpdatesSuspended() { FWidget->setUpdatesEnabled(FWereEnabled); }
-
-    TUpdatesSuspended(const TUpdatesSuspended&) = delete;
-    TUpdatesSuspended& operator=(const TUpdatesSuspended&) = delete;
-
-private:
-    QWidget* FWidget;
-    bool FWereEnabled;
-};
 } // namespace
 
 TMainPage::TMainPage(QWidget* AOwner, TSession& ASession, TSessionRecording& ARecording,
@@ -133,24 +107,15 @@ TMainPage::TMainPage(QWidget* AOwner, TSession& ASession, TSessionRecording& ARe
     FGridLayout->setObjectName(QStringLiteral("FGridLayout"));
     FGridLayout->hide();
 
-    FTableLayout = new QWidget(FScrollContent);
-    FTableLayout->setObjectName(QStringLiteral("FTableLayout"));
-    auto* tableLayout = new QVBoxLayout(FTableLayout);
-    tableLayout->setContentsMargins(ViewPadding, ViewPadding, ViewPadding, ViewPadding);
-    tableLayout->setSpacing(0);
+    FTableLayout = new TJournalView(FScrollContent, FSession);
     FTableLayout->hide();
 
     CreateInfoPanel();
-    CreateReplayBanner();
-    CreateTableGrid();
     RegisterProductCards();
 
     UpdateDisplayMode();
     BuildCards();
-    SetupTable();
     UpdateInfoPanel();
-    // The first appended row measures the widths again; until then clearing applies none.
-    FMaxColumnWidths.clear();
     ConnectSession();
     UpdateControlButtons();
 }
@@ -164,8 +129,11 @@ void TMainPage::ConnectSession() {
     connect(&FSession, &TSession::ConnectedChanged, this, &TMainPage::UpdateControlButtons);
     connect(&FSession, &TSession::Closed, this, &TMainPage::UpdateControlButtons);
     connect(&FSession, &TSession::PausedChanged, this, &TMainPage::UpdatePauseCaption);
-    connect(&FSession, &TSession::ReplayStarted, this, &TMainPage::ShowLog);
-    connect(&FSession, &TSession::ReplayEnded, this, &TMainPage::ShowSession);
+    // The table cannot be cleared while it shows a saved log.
+    connect(&FSession, &TSession::ReplayStarted, this,
+            [this] { FClearTableButton->setEnabled(false); });
+    connect(&FSession, &TSession::ReplayEnded, this,
+            [this] { FClearTableButton->setEnabled(true); });
     connect(&FRecording, &TSessionRecording::Started, this, &TMainPage::RecordingStarted);
     connect(&FRecording, &TSessionRecording::ActiveChanged, this, &TMainPage::UpdateButtonsState);
     connect(&FRecording, &TSessionRecording::Finished, this, &TMainPage::RecordingFinished);
@@ -210,7 +178,7 @@ void TMainPage::CreateTopButtons() {
 
     FClearTableButton = CreateCommandButton(FTopButtonsContainer,
                                             QStringLiteral("🧹 Очистить таблицу"),
-                                            160, &TMainPage::ClearTableData);
+                                            160, &TMainPage::ClearTableClick);
     StyleButton(FClearTableButton, 14, TColorNames::DarkGrey, ClearTableTint);
     FStartStopDataExchangerButton = CreateCommandButton(
         FTopButtonsContainer, QStringLiteral("⏹ Остановить обмен данными"),
@@ -431,18 +399,13 @@ void TMainPage::LayoutScrollContent() {
 void TMainPage::resizeEvent(QResizeEvent* AEvent) {
     QWidget::resizeEvent(AEvent);
     ArrangeCards();
-    if (!FTableLayout->isHidden() && FJournal->columnCount() > 0) {
-        CalcColumnWidths();
-        ApplyColumnWidths();
-    }
+    if (!FTableLayout->isHidden())
+        FTableLayout->FitColumns();
 }
 
 bool TMainPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AWatched == FScrollBox->viewport() && AEvent->type() == QEvent::Resize)
         ArrangeCards();
-    // The wheel marks the engineer's own scrolling; the next new row checks the end again.
-    if (FTableGrid && AWatched == FTableGrid->viewport() && AEvent->type() == QEvent::Wheel)
-        FUserScrolled = true;
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
@@ -538,10 +501,7 @@ void TMainPage::UpdateCardValues() {
     RefreshCards();
     UpdateInfoPanel();
 
-    const TUpdatesSuspended suspended(FTableGrid);
-    AddTableRow(*record);
-    if (FJournal->rowCount() > 0)
-        CalcColumnWidths();
+    FTableLayout->AddRecord(*record);
 }
 
 void TMainPage::UpdateInfoPanel() {
@@ -642,185 +602,8 @@ void TMainPage::RefreshFaultCard(const TParams& AParams) {
         statusLabel->setToolTip(QString());
 }
 
-void TMainPage::CreateTableGrid() {
-    FJournal = new TJournalModel(this);
-    // A saved log is shown whole.
-    FReplayJournal = new TJournalModel(this, 0);
-    FTableGrid = new QTableView(FTableLayout);
-    FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
-    FTableGrid->setModel(FJournal);
-    FTableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTableGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FTableGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FTableGrid->setShowGrid(true);
-    FTableGrid->setWordWrap(false);
-    FTableGrid->setAlternatingRowColors(true);
-    // Scrolled by the pixel, so that following the newest row can allow a few pixels of slack.
-    FTableGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    FTableGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The widths are measured in these fonts, so the texts are shown in them too.
-    FTableGrid->setFont(TJournalModel::JournalFont(TJournalModel::CellPixelSize));
-
-    QHeaderView* header = FTableGrid->horizontalHeader();
-    header->setFont(TJournalModel::JournalFont(TJournalModel::HeaderPixelSize));
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setDefaultSectionSize(InitialColumnWidth);
-    header->setHighlightSections(false);
-    QHeaderView* rows = FTableGrid->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(FTableGrid->fontMetrics().height() + 8);
-
-    connect(FTableGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int AY) {
-        const int previous = std::exchange(FLastScrollY, AY);
-        TableViewportChange(previous, AY);
-    });
-    FTableGrid->viewport()->installEventFilter(this);
-    FTableLayout->layout()->addWidget(FTableGrid);
-}
-
-void TMainPage::SetupTable() {
-    FJournal->SetColumns(JournalHeaders());
-    CalcColumnWidths();
-    ApplyColumnWidths();
-}
-
-void TMainPage::AddTableRow(const TDeviceLogRecord& ARecord) {
-    if (FSession.IsReplaying()) {
-        // Out of sight: the grid shows the log, and the session's rows wait for its end.
-        FJournal->AppendRecord(ARecord);
-        return;
-    }
-    const bool evicts = FJournal->rowCount() >= FJournal->MaxRows();
-    // Rows move up by one when the oldest goes; an engineer reading older rows keeps them in view.
-    const bool holdView = evicts && FUserScrolled && !IsScrolledToBottom();
-    const int evictedHeight = evicts ? FTableGrid->rowHeight(0) : 0;
-    FJournal->AppendRecord(ARecord);
-    if (holdView) {
-        QScrollBar* bar = FTableGrid->verticalScrollBar();
-        bar->setValue(bar->value() - evictedHeight);
-    }
-    ScrollToLastRow();
-}
-
-void TMainPage::ScrollToLastRow() {
-    const int rows = FJournal->rowCount();
-    if (rows == 0 || FSession.IsReplaying())
-        return;
-    if (FUserScrolled && !IsScrolledToBottom())
-        return;
-    FUserScrolled = false;
-    // Selecting a row may scroll sideways to its first cell; the engineer's column stays.
-    const int x = FTableGrid->horizontalScrollBar()->value();
-    if (!FTableGrid->selectionModel()->isRowSelected(rows - 1, {}))
-        FTableGrid->selectRow(rows - 1);
-    FTableGrid->scrollToBottom();
-    FTableGrid->horizontalScrollBar()->setValue(x);
-    if (FTableGrid->hasFocus())
-        FTableGrid->clearFocus();
-}
-
-bool TMainPage::IsScrolledToBottom() const {
-    if (FJournal->rowCount() == 0)
-        return false;
-    const int content = FTableGrid->verticalHeader()->length();
-    const int visible = FTableGrid->viewport()->height();
-    if (visible >= content)
-        return true;
-    return FTableGrid->verticalScrollBar()->value() >= content - visible - BottomTolerance;
-}
-
-void TMainPage::TableViewportChange(int AOldY, int ANewY) {
-    if (FSession.IsReplaying())
-        return;
-    if (std::abs(ANewY - AOldY) > 1)
-        FUserScrolled = true;
-    if (IsScrolledToBottom())
-        FUserScrolled = false;
-}
-
-void TMainPage::CalcColumnWidths() {
-    if (FJournal->columnCount() == 0)
-        return;
-    FMaxColumnWidths = FJournal->ColumnWidths();
-}
-
-void TMainPage::ApplyColumnWidths() {
-    const std::vector<float>& widths =
-        FSession.IsReplaying() ? FReplayJournal->ColumnWidths() : FMaxColumnWidths;
-    const int columns =
-        std::min(FTableGrid->model()->columnCount(), static_cast<int>(widths.size()));
-    if (columns == 0)
-        return;
-    const TUpdatesSuspended suspended(FTableGrid);
-    for (int column = 0; column < columns; ++column)
-        FTableGrid->horizontalHeader()->resizeSection(
-            column, qCeil(widths[static_cast<std::size_t>(column)]));
-}
-
-void TMainPage::ClearTableData() {
-    {
-        const TUpdatesSuspended suspended(FTableGrid);
-        FJournal->Clear();
-        if (!FMaxColumnWidths.empty()) {
-            CalcColumnWidths();
-            ApplyColumnWidths();
-        }
-    }
-    FTableGrid->viewport()->update();
-}
-
-void TMainPage::CreateReplayBanner() {
-    FReplayBanner = new QWidget(FTableLayout);
-    FReplayBanner->setObjectName(QStringLiteral("FReplayBanner"));
-    FReplayBanner->setAutoFillBackground(true);
-    QPalette palette = FReplayBanner->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(ReplayBannerColor));
-    FReplayBanner->setPalette(palette);
-    auto* row = new QHBoxLayout(FReplayBanner);
-    row->setContentsMargins(10, 4, 10, 4);
-    FReplayLabel = new QLabel(FReplayBanner);
-    FReplayLabel->setObjectName(QStringLiteral("FReplayLabel"));
-    FReplayLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;")
-                                    .arg(ColorName(InfoTextColor)));
-    auto* back = new QPushButton(QStringLiteral("Вернуться к сеансу"), FReplayBanner);
-    back->setObjectName(QStringLiteral("FEndReplayButton"));
-    connect(back, &QPushButton::clicked, &FSession, &TSession::EndReplay);
-    row->addWidget(FReplayLabel, 1);
-    row->addWidget(back);
-    FReplayBanner->hide();
-    FTableLayout->layout()->addWidget(FReplayBanner);
-}
-
-void TMainPage::SetGridModel(QAbstractItemModel* AModel) {
-    QItemSelectionModel* previous = FTableGrid->selectionModel();
-    FTableGrid->setModel(AModel);
-    delete previous;
-}
-
-void TMainPage::ShowLog(const TSessionReplay& AReplay) {
-    FReplayJournal->SetColumns(FJournal->Headers());
-    FReplayJournal->SetRecords(AReplay.Records);
-    FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + AReplay.Caption);
-    FReplayBanner->show();
-    if (FTableGrid->model() != FReplayJournal)
-        SetGridModel(FReplayJournal);
-    FClearTableButton->setEnabled(false);
-    ApplyColumnWidths();
-    FTableGrid->scrollToTop();
-}
-
-void TMainPage::ShowSession() {
-    if (FTableGrid->model() != FReplayJournal)
-        return;
-    FReplayBanner->hide();
-    SetGridModel(FJournal);
-    FReplayJournal->Clear();
-    FClearTableButton->setEnabled(true);
-    CalcColumnWidths();
-    ApplyColumnWidths();
-    FUserScrolled = false;
-    ScrollToLastRow();
+void TMainPage::ClearTableClick() {
+    FTableLayout->Clear();
 }
 
 void TMainPage::RecordingStarted() {

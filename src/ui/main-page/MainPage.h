@@ -2,7 +2,7 @@
 
 #include "CardConfig.h"
 #include "DisplayedValues.h"
-#include "JournalModel.h"
+#include "JournalView.h"
 #include "Session.h"
 #include "SessionRecording.h"
 #include "StatusCard.h"
@@ -16,15 +16,13 @@
 #include <vector>
 
 class IMainForm;
-class QAbstractItemModel;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QTableView;
 class TSaveDialogForm;
 
 // The working page, a view of one session: a button bar over one scrollable area that shows the
-// tiles or the journal, and the information panel in the main window's sidebar. It starts the
+// tiles or the journal view, and the information panel in the main window's sidebar. It starts the
 // session's recording when the journal is shown and saves it when the engineer asks. Its widgets
 // and the journal models are owned by their Qt parents; the session and its recording belong to
 // the main window and must outlive the page.
@@ -54,15 +52,10 @@ public:
     static int CalcCardColumns(int AWidth);
     void ArrangeCards();
 
-    // Empties the journal; the recording goes on untouched.
-    void ClearTableData();
-
     const TCardConfigManager& CardManager() const { return FCardManager; }
     const QList<TStatusCard*>& Cards() const { return FCards; }
-    const TJournalModel& Journal() const { return *FJournal; }
-    const TJournalModel& ReplayJournal() const { return *FReplayJournal; }
-    const std::vector<float>& MaxColumnWidths() const { return FMaxColumnWidths; }
-    bool UserScrolled() const { return FUserScrolled; }
+    const TJournalView& JournalView() const { return *FTableLayout; }
+    const TJournalModel& Journal() const { return FTableLayout->Journal(); }
 
     // The key of the one product whose tiles the page shows.
     static inline const QString ProductKey = QStringLiteral("30/35QZ");
@@ -96,19 +89,8 @@ private:
     void RefreshFaultCard(const TParams& AParams);
     TStatusCard* Tile(TValueId AValue) const { return FTiles[static_cast<std::size_t>(AValue)]; }
 
-    void CreateTableGrid();
-    void SetupTable();
-    void AddTableRow(const TDeviceLogRecord& ARecord);
-    void ScrollToLastRow();
-    bool IsScrolledToBottom() const;
-    void TableViewportChange(int AOldY, int ANewY);
-    void CalcColumnWidths();
-    void ApplyColumnWidths();
-    void CreateReplayBanner();
-    // Puts AModel under the grid, dropping the selection model of the one before.
-    void SetGridModel(QAbstractItemModel* AModel);
-    void ShowLog(const TSessionReplay& AReplay);
-    void ShowSession();
+    // Empties the journal; the recording goes on untouched.
+    void ClearTableClick();
 
     void RecordingStarted();
     void RecordingFinished();
@@ -130,12 +112,7 @@ private:
     QScrollArea* FScrollBox;
     QWidget* FScrollContent;
     QWidget* FGridLayout;
-    QWidget* FTableLayout;
-    QTableView* FTableGrid{nullptr};
-    TJournalModel* FJournal{nullptr};
-    TJournalModel* FReplayJournal{nullptr};
-    QWidget* FReplayBanner{nullptr};
-    QLabel* FReplayLabel{nullptr};
+    TJournalView* FTableLayout;
     QWidget* FInfoPanel{nullptr};
     QLabel* FProductNameLabel{nullptr};
     QLabel* FVersionLabel{nullptr};
@@ -153,9 +130,5 @@ private:
     bool FSaveDialogOpen{false};
 
     TCardConfigManager FCardManager;
-    bool FUserScrolled{false};
-    // The vertical scroll position last seen, to tell how far a scroll went.
-    int FLastScrollY{0};
-    std::vector<float> FMaxColumnWidths;
     std::int32_t FUpdateCounter{0};
 };
