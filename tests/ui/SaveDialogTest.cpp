@@ -258,9 +258,14 @@ TEST(SaveDialogAlone, WithoutALogOffersADocumentsPathAndRefusesToSave) {
     TSessionRecording recording(session);
     TSaveDialogForm saveDialog;
     saveDialog.Prepare(recording.SuggestedPath(), QString(), QString(), QString());
-    saveDialog.SetSaveHandler([&](const QString& APath, const QString& AComment) {
-        return recording.SaveAs(APath, AComment);
-    });
+    QObject::connect(&saveDialog, &TSaveDialogForm::SaveRequested, &saveDialog,
+                     [&](const QString& APath, const QString& AComment) {
+                         if (const std::optional<QString> refusal =
+                                 recording.SaveAs(APath, AComment))
+                             saveDialog.Refuse(*refusal);
+                         else
+                             saveDialog.accept();
+                     });
     QString path;
     TScriptedSaveDialog dialog([&](QDialog& ADialog) {
         path = TScriptedSaveDialog::PathEdit(ADialog)->text();

@@ -655,9 +655,13 @@ void TMainPage::ShowSaveDialog() {
         return;
     if (!FSaveDialogForm) {
         FSaveDialogForm = std::make_unique<TSaveDialogForm>();
-        FSaveDialogForm->SetSaveHandler([this](const QString& APath, const QString& AComment) {
-            return FRecording.SaveAs(APath, AComment);
-        });
+        connect(FSaveDialogForm.get(), &TSaveDialogForm::SaveRequested, this,
+                [this](const QString& APath, const QString& AComment) {
+                    if (const std::optional<QString> refusal = FRecording.SaveAs(APath, AComment))
+                        FSaveDialogForm->Refuse(*refusal);
+                    else
+                        FSaveDialogForm->accept();
+                });
     }
     FSaveDialogOpen = true;
     FSaveDialogForm->Prepare(FRecording.SuggestedPath(), log->GetComment(), log->LastUsedPath(),

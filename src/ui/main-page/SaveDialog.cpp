@@ -165,7 +165,7 @@ void TSaveDialogForm::CreateControls() {
     auto* save = new QPushButton(QStringLiteral("💾 Сохранить"), bottom);
     save->setObjectName(QStringLiteral("SaveButton"));
     save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, &TSaveDialogForm::SaveClick);
+    connect(save, &QPushButton::clicked, this, [this] { emit SaveRequested(Path(), Comment()); });
     auto* cancel = new QPushButton(QStringLiteral("❌ Отмена"), bottom);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setAutoDefault(false);
@@ -220,14 +220,8 @@ void TSaveDialogForm::BrowseClick() {
     }
 }
 
-void TSaveDialogForm::SaveClick() {
-    if (!FSaveHandler)
-        return;
-    if (const std::optional<QString> refusal = FSaveHandler(Path(), Comment())) {
-        ShowMessage(*refusal);
-        return;
-    }
-    accept();
+void TSaveDialogForm::Refuse(const QString& AReason) {
+    ShowMessage(AReason);
 }
 
 void TSaveDialogForm::ShowMessage(const QString& AText) {

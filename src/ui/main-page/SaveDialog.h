@@ -13,10 +13,10 @@ class QPlainTextEdit;
 class QWidget;
 
 // The modal window in which the engineer picks where a recording is saved, with an optional
-// comment. It returns the path and the comment; its caller saves, through the save handler, and
-// a refusal is shown over the window, which stays open. Made by the main page on first use and
-// kept (std::unique_ptr); its widgets are its Qt children, and it owns its file-save dialog from
-// the first browse on.
+// comment. "💾 Сохранить" asks its caller to save the path and the comment; the caller either
+// accepts the window or refuses, and the refusal is shown over the window, which stays open. Made
+// by the main page on first use and kept (std::unique_ptr); its widgets are its Qt children, and it
+// owns its file-save dialog from the first browse on.
 class TSaveDialogForm : public QDialog {
     Q_OBJECT
 
@@ -34,10 +34,6 @@ public:
     static TBrowseHook SetBrowseHook(TBrowseHook AHook);
     static TMessageHook SetMessageHook(TMessageHook AHook);
 
-    // Saves to the path and comment given; the message that refuses them, none when saved.
-    using TSaveHandler =
-        std::function<std::optional<QString>(const QString& APath, const QString& AComment)>;
-
     TSaveDialogForm();
     ~TSaveDialogForm() override;
 
@@ -45,22 +41,24 @@ public:
     // when the path is emptied.
     void Prepare(const QString& APath, const QString& AComment, const QString& ALastFolder,
                  const QString& AFileName);
-    void SetSaveHandler(TSaveHandler AHandler) { FSaveHandler = std::move(AHandler); }
     // Runs the window modally; QDialog::Accepted once saved.
     int Run();
+    // Shows why the path and the comment asked for were not saved; the window stays open.
+    void Refuse(const QString& AReason);
 
     QString Path() const;
     QString Comment() const;
 
+signals:
+    void SaveRequested(const QString& APath, const QString& AComment);
+
 private:
     void CreateControls();
     void BrowseClick();
-    void SaveClick();
     void ShowMessage(const QString& AText);
 
     QString FLastFolder;
     QString FFileName;
-    TSaveHandler FSaveHandler;
     QLineEdit* FedtPath{nullptr};
     QPlainTextEdit* FedtComment{nullptr};
     std::unique_ptr<QFileDialog> FSaveDialog;
