@@ -163,7 +163,7 @@ TEST(MainPageAlone, WithoutAWindowShowsNoViewAndStillRefreshes) {
     EXPECT_TRUE(page.FStartStopButton->isHidden());
     EXPECT_EQ(page.findChild<QWidget*>("FInfoPanel"), nullptr);
 
-    page.UpdateCardValues(); // no exchanger: nothing happens
+    page.UpdateCardValues(TDeviceLogRecord{}); // no exchanger: nothing happens
     EXPECT_EQ(page.Cards()[4]->Value(), "0");
 
     ConnectStandingStill(session, TDataExchanger::RequestSerialNumber);

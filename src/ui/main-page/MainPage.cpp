@@ -491,17 +491,15 @@ void TMainPage::UpdateProductInfo() {
     UpdateInfoPanel();
 }
 
-void TMainPage::UpdateCardValues() {
-    const std::optional<TDeviceLogRecord> record = FSession.CurrentRecord();
-    if (!FSession.IsStreaming() || !record)
+void TMainPage::UpdateCardValues(const TDeviceLogRecord& ARecord) {
+    if (!FSession.IsStreaming())
         return;
     // Before the refresh, so that the recording's first row is this packet's.
     if (!FTableLayout->isHidden() && !FRecording.Exists())
         FRecording.Start();
-    RefreshCards();
+    RefreshCards(ARecord);
     UpdateInfoPanel();
-
-    FTableLayout->AddRecord(*record);
+    FTableLayout->AddRecord(ARecord);
 }
 
 void TMainPage::UpdateInfoPanel() {
@@ -516,7 +514,7 @@ void TMainPage::UpdateInfoPanel() {
                                 SessionRecord::SerialNumberText(*params));
 }
 
-void TMainPage::RefreshCards() {
+void TMainPage::RefreshCards(const TDeviceLogRecord& ARecord) {
     const TParams* current = FSession.Params();
     if (!current)
         return;
@@ -542,7 +540,7 @@ void TMainPage::RefreshCards() {
     if (TStatusCard* tile = Tile(Version))
         tile->SetTitle(QStringLiteral("Версия ПО. Дата ввода \r\n") + FSession.DateVersion());
     set(SerialNumber, SessionRecord::SerialNumberText(params));
-    set(OperatingState, SessionRecord::OperatingStateText(product, params));
+    set(OperatingState, ARecord.OperatingState);
     number(Stage, params.Stage);
     number(Mode, params.Mode);
     number(WorkTime, params.WorkOperationTime, QStringLiteral(" сек."));

@@ -45,7 +45,8 @@ public:
 
     // The refreshes of an accepted packet, run by the session's signals.
     void UpdateProductInfo();
-    void UpdateCardValues();
+    // ARecord is the packet's, as the session made it.
+    void UpdateCardValues(const TDeviceLogRecord& ARecord);
     void UpdateInfoPanel();
 
     // Tile columns that fit AWidth: from one to six on a pitch of 228.
@@ -85,7 +86,7 @@ private:
     void UpdateButtonsState();
     void UpdateControlButtons();
     void UpdatePauseCaption(bool APaused);
-    void RefreshCards();
+    void RefreshCards(const TDeviceLogRecord& ARecord);
     void RefreshFaultCard(const TParams& AParams);
     TStatusCard* Tile(TValueId AValue) const { return FTiles[static_cast<std::size_t>(AValue)]; }
 
