@@ -194,3 +194,8 @@ void THeaterSimulator::Flush() {
     if (!FOutgoing.empty())
         FWriter.start(static_cast<int>(FRandom() % 3));
 }
+
+void THeaterSimulator::RestartHeater() {
+    FModel = THeaterModel(FProduct, FOptions.Seed);
+    FStreaming = false;
+}

@@ -65,6 +65,9 @@ public:
     // Closes the pseudo-terminal, as when the adapter is pulled out, and offers the port again
     // under the same path after AForMs. The heater itself keeps running and streaming.
     void DropPort(int AForMs);
+    // The heater restarts as after a power cut: its counters from zero, its stream off until
+    // asked again; the port stays open.
+    void RestartHeater();
 
     // Every complete request frame received, whatever the line rate.
     const std::vector<TBytes>& Requests() const { return FRequests; }

@@ -67,6 +67,19 @@ void TDataExchanger::SetTimeScale(int ADivisor) {
     GTimeScale = std::max(1, ADivisor);
 }
 
+int TDataExchanger::TimeScale() {
+    return GTimeScale;
+}
+
+int TDataExchanger::ScaledMs(int AMs) {
+    return Scaled(AMs);
+}
+
+void TDataExchanger::RunCycleNow() {
+    Arm(getDataTimer, GetDataIntervalMs, true);
+    GetDataTimerTick();
+}
+
 TDataExchanger::TDataExchanger(const QString& port, std::int32_t rate, const QString& protocolLink,
                                IExchangerHost* AOwnHost)
     : lastPackageTime(QDateTime::currentDateTime()), FCurrentRate(rate), FOriginalRate(rate),
@@ -159,6 +172,7 @@ void TDataExchanger::RenewCodec() {
 
 void TDataExchanger::MakeCodec() {
     Protocol3 = std::make_unique<TProtocol3>();
+    FParameterPackets = 0;
     Protocol3->OnFrameHandled = [this] { AnswerHandled(); };
 }
 
@@ -210,6 +224,10 @@ void TDataExchanger::ReconnectTimerTick() {
         return;
     ReportSuccess(QStringLiteral("Переподключение выполнено успешно"));
     tmrReconnecting.stop();
+    // The heater behind a reopened port may have restarted, or be another one: the cycle starts
+    // again from its first step.
+    FCountPacks = StopStream;
+    Arm(getDataTimer, GetDataIntervalMs, true);
 }
 
 void TDataExchanger::SendRequest(const TBytes& ARequest) {
@@ -290,10 +308,19 @@ void TDataExchanger::AnswerHandled() {
     if (host && VersionKnown())
         host->UpdateProductInfo(*this);
 
-    // The display follows the device's operating-time counter, not every packet.
+    const bool parameters = Protocol3 && Protocol3->ParameterPackets() != FParameterPackets;
+    if (parameters) {
+        FParameterPackets = Protocol3->ParameterPackets();
+        FLastParameterPacket = QDateTime::currentDateTime();
+        if (host)
+            host->ParametersReceived(*this);
+    }
+
+    // The display follows the device's operating-time counter, not every packet; a counter that
+    // went back (a restarted heater, another one) is followed at once.
     if (host && Protocol3 && Protocol3->Params().Stage != -1) {
         const std::int32_t workTime = Protocol3->Params().WorkOperationTime;
-        if (workTime - OldWorkOperationTime > 0 || workTime < 5) {
+        if (workTime != OldWorkOperationTime || workTime < 5) {
             host->UpdateCardValues(*this);
             OldWorkOperationTime = workTime;
         }
@@ -421,6 +448,11 @@ void TDataExchanger::RestoreInitialRate() {
         });
 }
 
+bool TDataExchanger::StreamLost() const {
+    return !FLastParameterPacket.isValid() ||
+           FLastParameterPacket.msecsTo(QDateTime::currentDateTime()) >= Scaled(StreamLostMs);
+}
+
 void TDataExchanger::GetDataTimerTick() {
     if (FIsRateSearching) {
         SendTestRequest();
@@ -452,6 +484,7 @@ void TDataExchanger::GetDataTimerTick() {
         StartContiniousDataSendingRequestLegacy();
         if (Protocol3 && Protocol3->Params().Voltage > 0) {
             FCountPacks = KeepAlive;
+            FLastParameterPacket = QDateTime::currentDateTime();
             getDataTimer.setInterval(Scaled(StreamingIntervalMs));
             ReportSuccess(QStringLiteral("Соединение с изделием установлено..."));
         } else {
@@ -459,6 +492,13 @@ void TDataExchanger::GetDataTimerTick() {
         }
         break;
     case KeepAlive:
+        if (StreamLost()) {
+            ReportInfo(QStringLiteral("Нет пакетов данных: поток запрошен снова"));
+            FCountPacks = StartStream;
+            getDataTimer.setInterval(Scaled(GetDataIntervalMs));
+            GetDataTimerTick();
+            break;
+        }
         GetVersion();
         break;
     case PauseStream:
@@ -481,7 +521,9 @@ void TDataExchanger::GetDataTimerTick() {
     case ResumeStreamLegacy:
         StartContiniousDataSendingRequestLegacy();
         timeoutTimer.start();
-        FCountPacks = Idle;
+        FLastParameterPacket = QDateTime::currentDateTime();
+        FCountPacks = KeepAlive;
+        getDataTimer.setInterval(Scaled(StreamingIntervalMs));
         break;
     default:
         break;

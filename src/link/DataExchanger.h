@@ -22,6 +22,8 @@ public:
     virtual void UpdateProductInfo(TDataExchanger& AExchanger) = 0;
     // The device's operating-time counter advanced: refresh the live values.
     virtual void UpdateCardValues(TDataExchanger& AExchanger) = 0;
+    // A parameter packet was decoded (whether or not the display follows it).
+    virtual void ParametersReceived(TDataExchanger& AExchanger) { Q_UNUSED(AExchanger); }
     // The port opened or failed; AReason is the system's words for a failure, empty otherwise.
     virtual void ConnectionChanged(TDataExchanger& AExchanger, bool AConnected,
                                    const QString& AReason) {
@@ -73,6 +75,13 @@ public:
 
     // Test hook: every timer interval and the pause on destruction are divided by ADivisor.
     static void SetTimeScale(int ADivisor);
+    static int TimeScale();
+    // AMs as the test hook has it: divided by the time scale, at least 1.
+    static int ScaledMs(int AMs);
+
+    // Runs the request cycle's step now instead of at the next tick, and ticks at the short
+    // interval from here on, so that a written step (a pause, a resume) is sent at once.
+    void RunCycleNow();
 
     // The steps of the request cycle, kept in FCountPacks: every tick of getDataTimer sends the
     // request of the step and moves on. From an open port: stop a stream the device may still
@@ -84,10 +93,13 @@ public:
     static constexpr std::int32_t RequestSerialNumber = 3;
     static constexpr std::int32_t StartStream = 4;
     static constexpr std::int32_t StartStreamLegacy = 5;
-    // Streaming: a version request on every (slow) tick.
+    // Streaming: a version request on every (slow) tick; when no parameter packet came for
+    // StreamLostMs, the stream is asked for again.
     static constexpr std::int32_t KeepAlive = 6;
-    // Written by the main page to pause or resume the stream: two ticks send the request of
-    // both generations, then the cycle rests at Idle, sending nothing until a step is written.
+    static constexpr int StreamLostMs = 5000;
+    // Written to pause or resume the stream: two ticks send the request of both generations;
+    // a pause then rests at Idle, sending nothing until a step is written, and a resume goes
+    // on keeping the link alive.
     static constexpr std::int32_t PauseStream = 100;
     static constexpr std::int32_t PauseStreamLegacy = 101;
     static constexpr std::int32_t ResumeStream = 102;
@@ -128,6 +140,8 @@ private:
     bool AdvanceRate();
     void RestoreInitialRate();
     void GetDataTimerTick();
+    // At the keep-alive step: no parameter packet for StreamLostMs.
+    bool StreamLost() const;
 
     void Arm(QTimer& ATimer, int AIntervalMs, bool ARunning);
     // Records the adapter's state and tells the host when it changed.
@@ -149,6 +163,9 @@ private:
     // What the host last heard of the connection.
     bool FReportedConnected = false;
     std::int32_t OldWorkOperationTime = 0;
+    // The parameter packets the codec had decoded at the last answer, and when the last came.
+    std::uint64_t FParameterPackets = 0;
+    QDateTime FLastParameterPacket;
     QString FLastError;
     QString FLastStatusMessage;
     TAlphaColor FLastStatusColor = 0;

@@ -4,7 +4,35 @@
 
 #include <utility>
 
-TSession::TSession(QObject* AParent) : QObject(AParent) {}
+namespace {
+// The heater's clock: staleness and a stopped stream are judged in real time, whatever the link's
+// test time scale, since a heater sends one packet a second of its own.
+constexpr int WatchIntervalMs = 1000;
+// A stream asked to stop has stopped once no packet came for this long.
+constexpr int StoppedStreamMs = 1500;
+} // namespace
+
+TSession::TSession(QObject* AParent) : QObject(AParent) {
+    connect(&FWatch, &QTimer::timeout, this, &TSession::WatchTick);
+    FConfirmDeadline.setSingleShot(true);
+    connect(&FConfirmDeadline, &QTimer::timeout, this, [this] { EndAwaiting(false); });
+}
+
+QString TSession::CommandName(TCommand ACommand) {
+    switch (ACommand) {
+    case TCommand::StartStop:
+        return QStringLiteral("Пуск/Стоп изделия");
+    case TCommand::Pump:
+        return QStringLiteral("Пуск/Стоп помпы");
+    case TCommand::RemoveLock:
+        return QStringLiteral("Снять блокировку");
+    case TCommand::Pause:
+        return QStringLiteral("Остановить обмен данными");
+    case TCommand::Resume:
+        return QStringLiteral("Возобновить обмен данными");
+    }
+    return QString();
+}
 
 // The exchanger says goodbye to the device while the session can still hear it.
 TSession::~TSession() {
@@ -17,6 +45,8 @@ bool TSession::Open(const QString& APort, std::int32_t ARate, const QString& APr
     FRate = ARate;
     FFailureTold = false;
     SetPausedState(false);
+    ClearData();
+    FWatch.start(WatchIntervalMs);
     FOpening = true;
     FExchanger = std::make_unique<TDataExchanger>(APort, ARate, AProtocol, this);
     FOpening = false;
@@ -41,6 +71,8 @@ void TSession::Close() {
     FExchanger.reset();
     const bool wasConnected = std::exchange(FConnected, false);
     SetPausedState(false);
+    FWatch.stop();
+    ClearData();
     emit Closed();
     if (wasConnected)
         emit ConnectedChanged(false);
@@ -53,6 +85,83 @@ void TSession::Adopt(std::unique_ptr<TDataExchanger> AExchanger) {
         return;
     FExchanger->SetOwnHost(this);
     FConnected = FExchanger->connected();
+    ClearData();
+    FWatch.start(WatchIntervalMs);
+}
+
+// A new connection, or none: the values shown so far are no reading of it.
+void TSession::ClearData() {
+    FHasData = false;
+    SetStale(false);
+    if (FPending) {
+        FPending.reset();
+        FConfirmDeadline.stop();
+    }
+    emit DataCleared();
+}
+
+void TSession::SetStale(bool AStale) {
+    if (std::exchange(FStale, AStale) != AStale)
+        emit StaleChanged(AStale);
+}
+
+void TSession::WatchTick() {
+    if (!FHasData || !FExchanger)
+        return;
+    const qint64 silent = FSilence.elapsed();
+    // A stream stopped on request shows it by its silence.
+    if (FPending == TCommand::Pause && silent >= StoppedStreamMs &&
+        FPendingSince.elapsed() >= WatchIntervalMs)
+        EndAwaiting(true);
+    if (silent < StaleAfterMs)
+        return;
+    SetStale(true);
+    emit SilenceLasts(static_cast<int>(silent / 1000));
+}
+
+void TSession::ParametersReceived(TDataExchanger& AExchanger) {
+    FHasData = true;
+    FSilence.start();
+    SetStale(false);
+    if (FPending && AExchanger.Protocol3 && Confirmed(AExchanger.Protocol3->Params()))
+        EndAwaiting(true);
+}
+
+void TSession::Await(TCommand ACommand) {
+    if (const TParams* params = Params())
+        FWatched = {params->Stage, params->KeyPumpState, params->ErrorCode};
+    FPending = ACommand;
+    FPendingSince.start();
+    FConfirmDeadline.start(ConfirmWithinMs);
+    emit CommandSent(ACommand);
+}
+
+bool TSession::Confirmed(const TParams& AParams) const {
+    switch (*FPending) {
+    case TCommand::StartStop:
+        return AParams.Stage != FWatched.Stage;
+    case TCommand::Pump:
+        return AParams.Stage != FWatched.Stage || AParams.KeyPumpState != FWatched.KeyPumpState;
+    case TCommand::RemoveLock:
+        return AParams.Stage != FWatched.Stage || AParams.ErrorCode != FWatched.ErrorCode;
+    case TCommand::Resume:
+        return true;
+    case TCommand::Pause:
+        break;
+    }
+    return false;
+}
+
+void TSession::EndAwaiting(bool AConfirmed) {
+    if (!FPending)
+        return;
+    const TCommand command = *FPending;
+    FPending.reset();
+    FConfirmDeadline.stop();
+    if (AConfirmed)
+        emit CommandConfirmed(command);
+    else
+        emit CommandUnconfirmed(command);
 }
 
 const TParams* TSession::Params() const {
@@ -81,6 +190,7 @@ void TSession::StartStop() {
     const TParams* params = Params();
     if (!params)
         return;
+    Await(TCommand::StartStop);
     if (params->Stage == 0)
         FExchanger->Start();
     else
@@ -91,6 +201,7 @@ void TSession::PumpStartStop() {
     const TParams* params = Params();
     if (!params)
         return;
+    Await(TCommand::Pump);
     if (params->Stage == 0)
         FExchanger->EnableWaterPump();
     else
@@ -98,8 +209,10 @@ void TSession::PumpStartStop() {
 }
 
 void TSession::RemoveLock() {
-    if (FExchanger)
-        FExchanger->RemoveLock();
+    if (!FExchanger)
+        return;
+    Await(TCommand::RemoveLock);
+    FExchanger->RemoveLock();
 }
 
 void TSession::SetPaused(bool APaused) {
@@ -107,6 +220,8 @@ void TSession::SetPaused(bool APaused) {
         return;
     FExchanger->FCountPacks = APaused ? TDataExchanger::PauseStream : TDataExchanger::ResumeStream;
     SetPausedState(APaused);
+    Await(APaused ? TCommand::Pause : TCommand::Resume);
+    FExchanger->RunCycleNow();
 }
 
 void TSession::SetPausedState(bool APaused) {

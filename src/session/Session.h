@@ -5,8 +5,10 @@
 #include "ProductVersionInfo.h"
 #include "SessionRecord.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -30,6 +32,15 @@ class TSession : public QObject, public IExchangerHost {
 
 public:
     static inline const QString DefaultProtocol = QStringLiteral("Protocol_3");
+    // Without a parameter packet for this long, what is shown is no longer current.
+    static constexpr int StaleAfterMs = 3000;
+    // A command the heater has not answered by this long is said to be unconfirmed.
+    static constexpr int ConfirmWithinMs = 3000;
+
+    // The commands whose effect the heater shows in its packets.
+    enum class TCommand { StartStop, Pump, RemoveLock, Pause, Resume };
+    // The command as its button names it.
+    static QString CommandName(TCommand ACommand);
 
     explicit TSession(QObject* AParent = nullptr);
     ~TSession() override;
@@ -64,14 +75,22 @@ public:
     std::optional<TDeviceLogRecord> CurrentRecord() const;
     QString SerialNumber() const;
 
-    // The device commands. Start and stop follow the decoded stage: a heater standing by
-    // (stage 0) is started, any other is stopped; the pump is switched on only in stand-by.
+    // A parameter packet has come since the port was opened.
+    bool HasData() const { return FHasData; }
+    // The heater has sent data on this connection but none for StaleAfterMs.
+    bool IsStale() const { return FStale; }
+
+    // The device commands, each sent at once and then awaited in the packets (see
+    // CommandConfirmed). Start and stop follow the decoded stage: a heater standing by (stage 0)
+    // is started, any other is stopped; the pump is switched on only in stand-by.
     void StartStop();
     void PumpStartStop();
     void RemoveLock();
     // Stops or resumes the device's stream.
     void SetPaused(bool APaused);
     bool IsPaused() const { return FPaused; }
+    // The command sent and not yet confirmed, if any.
+    std::optional<TCommand> PendingCommand() const { return FPending; }
 
     // A saved log shown instead of the live values, which go on meanwhile.
     void ShowReplay(TSessionReplay AReplay);
@@ -85,6 +104,7 @@ public:
     void UpdateCardValues(TDataExchanger& AExchanger) override;
     void ConnectionChanged(TDataExchanger& AExchanger, bool AConnected,
                            const QString& AReason) override;
+    void ParametersReceived(TDataExchanger& AExchanger) override;
 
 signals:
     // A report of the link in the system's own words, coloured by its kind.
@@ -104,10 +124,32 @@ signals:
     void PausedChanged(bool APaused);
     void ReplayStarted(const TSessionReplay& AReplay);
     void ReplayEnded();
+    // Nothing the heater sent is current any more: a connection opened, failed or closed.
+    void DataCleared();
+    void StaleChanged(bool AStale);
+    // Every second while stale: how long the heater has been silent, in its seconds.
+    void SilenceLasts(int ASeconds);
+    void CommandSent(TCommand ACommand);
+    void CommandConfirmed(TCommand ACommand);
+    // The heater did not show the command's effect within ConfirmWithinMs.
+    void CommandUnconfirmed(TCommand ACommand);
 
 private:
+    // What a command's effect is looked for in.
+    struct TCommandWatch {
+        std::int32_t Stage{0};
+        std::int32_t KeyPumpState{0};
+        std::int32_t ErrorCode{0};
+    };
+
     void SetConnected(bool AConnected, const QString& AReason);
     void SetPausedState(bool APaused);
+    void ClearData();
+    void WatchTick();
+    void SetStale(bool AStale);
+    void Await(TCommand ACommand);
+    void EndAwaiting(bool AConfirmed);
+    bool Confirmed(const TParams& AParams) const;
 
     std::unique_ptr<TDataExchanger> FExchanger;
     QString FPort;
@@ -124,4 +166,14 @@ private:
     QString FDateVersion;
     SessionRecord::TDerivedStates FStates;
     std::optional<TSessionReplay> FReplay;
+    bool FHasData{false};
+    bool FStale{false};
+    // Since the last parameter packet.
+    QElapsedTimer FSilence;
+    // Every second while open: staleness and paused streams are told by the clock.
+    QTimer FWatch;
+    std::optional<TCommand> FPending;
+    TCommandWatch FWatched;
+    QElapsedTimer FPendingSince;
+    QTimer FConfirmDeadline;
 };

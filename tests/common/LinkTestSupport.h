@@ -69,6 +69,14 @@ public:
         Heater = std::make_unique<THeaterSimulator>(std::move(AOptions));
     }
     bool Start() { return Heater->Start(); }
+    // The heater's process ends and a new one starts on the same port: its counters from zero,
+    // its stream off until asked again.
+    bool Restart() {
+        THeaterSimOptions options = Heater->Options();
+        Heater.reset();
+        Heater = std::make_unique<THeaterSimulator>(std::move(options));
+        return Heater->Start();
+    }
     QString Path() const { return Heater->PortPath(); }
 
     // The line rates the requests came at, each run of equal rates once.

@@ -133,48 +133,67 @@ TEST_F(Exchanger, TheSameReportTwiceReachesTheWindowOnce) {
     EXPECT_EQ(Host.Count({"Команда START отправлена", Yellow}), 2);
 }
 
+// A pause rests at Idle and sends nothing more; a resume goes on keeping the link alive, so
+// that a stream lost later is noticed and asked for again.
 TEST_F(Exchanger, PauseAndResumeSendTheStreamRequestsOnTheNextTwoTicks) {
     Speed(10);
-    TSimulatedPort heater;
+    // A packet every tenth of a second, as the heater's second at the test's time scale.
+    THeaterSimOptions options;
+    options.PacketPeriodMs = 100;
+    TSimulatedPort heater(options);
     ASSERT_TRUE(heater.Start());
     const auto exchanger = Streaming(heater, 5000);
     ASSERT_EQ(exchanger->FCountPacks, TDataExchanger::KeepAlive);
     // Every request so far has been answered, so the heater has read them all.
     ASSERT_TRUE(WaitFor([&] { return !exchanger->timeoutTimer.isActive(); }, 2000));
 
+    const std::string version = ToHex(TStandartCommands::GetVersionMain("Protocol_3"));
     struct Case {
         std::int32_t step;
         std::vector<std::string> frames;
         TReport report;
         bool streaming;
+        std::int32_t rests;
+        std::vector<std::string> nextTick;
     };
     const Case cases[] = {
         {TDataExchanger::PauseStream,
          {"AA 03 01 00 07 00 DD 5F", "AA 03 01 11 0A 00 48 0B"},
          {"Остановлена непрерывная отправка данных", Yellow},
-         false},
+         false,
+         TDataExchanger::Idle,
+         {}},
         {TDataExchanger::ResumeStream,
          {"AA 03 01 00 07 01 1D 9E", "AA 03 01 11 0A 01 88 CA"},
          {"Запущена непрерывная отправка данных", Yellow},
-         true},
+         true,
+         TDataExchanger::KeepAlive,
+         {version}},
     };
     for (const Case& c : cases) {
         const std::size_t from = heater.Heater->Requests().size();
         exchanger->FCountPacks = c.step;
-        ASSERT_TRUE(WaitFor([&] { return exchanger->FCountPacks == TDataExchanger::Idle; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return exchanger->FCountPacks == c.rests; }, 5000));
         ASSERT_TRUE(WaitFor([&] { return heater.Heater->Requests().size() >= from + 2; }, 2000));
         EXPECT_TRUE(Host.Reported(c.report));
         if (!c.streaming) {
             EXPECT_FALSE(exchanger->timeoutTimer.isActive()) << "a paused stream waits for nothing";
         }
         EXPECT_EQ(heater.Heater->Streaming(), c.streaming);
+        EXPECT_EQ(Frames(heater.Heater->Requests(), from), c.frames);
 
-        // The resting value stays, and the next tick sends nothing.
+        // The resting step stays, and its next tick sends what it is for.
+        const std::size_t rested = heater.Heater->Requests().size();
         QSignalSpy ticks(&exchanger->getDataTimer, &QTimer::timeout);
         ASSERT_TRUE(ticks.wait(5000));
-        QTest::qWait(50);
-        EXPECT_EQ(exchanger->FCountPacks, TDataExchanger::Idle);
-        EXPECT_EQ(Frames(heater.Heater->Requests(), from), c.frames);
+        EXPECT_EQ(exchanger->FCountPacks, c.rests);
+        if (c.nextTick.empty()) {
+            QTest::qWait(50);
+            EXPECT_EQ(heater.Heater->Requests().size(), rested);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return heater.Heater->Requests().size() > rested; }, 2000));
+            EXPECT_EQ(Frames(heater.Heater->Requests(), rested), c.nextTick);
+        }
     }
 }
 

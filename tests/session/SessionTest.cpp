@@ -249,3 +249,102 @@ TEST_F(SessionOnHeater, ARowTheDiskRefusesIsSaidOnceAndWrittenLater) {
     ASSERT_FALSE(log.Error) << log.Error->Text().toStdString();
     EXPECT_EQ(static_cast<qint64>(log.Records.size()), written) << "every row on disk";
 }
+
+// A heater that stops talking: what was shown is marked as no longer current, with the time it
+// has been silent, and is current again with the next packet.
+TEST_F(SessionOnHeater, ASilentHeaterMakesTheShownValuesStaleUntilItTalksAgain) {
+    QSignalSpy stale(&session, &TSession::StaleChanged);
+    QSignalSpy silence(&session, &TSession::SilenceLasts);
+    QSignalSpy cleared(&session, &TSession::DataCleared);
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    EXPECT_EQ(cleared.size(), 1) << "a new connection shows nothing of the one before";
+    EXPECT_FALSE(session.HasData());
+    ASSERT_TRUE(WaitFor([&] { return session.HasData(); }, 10000));
+    EXPECT_FALSE(session.IsStale());
+
+    heater.Heater->SetSilent(true);
+    ASSERT_TRUE(WaitFor([&] { return session.IsStale(); }, 6000));
+    ASSERT_EQ(stale.size(), 1);
+    EXPECT_TRUE(stale[0][0].toBool());
+    ASSERT_TRUE(WaitFor([&] { return silence.size() >= 2; }, 4000));
+    EXPECT_GE(silence.constFirst()[0].toInt(), TSession::StaleAfterMs / 1000);
+    EXPECT_GT(silence.constLast()[0].toInt(), silence.constFirst()[0].toInt())
+        << "the silence is counted on";
+
+    heater.Heater->SetSilent(false);
+    ASSERT_TRUE(WaitFor([&] { return !session.IsStale(); }, 15000)) << "never current again";
+    EXPECT_EQ(stale.size(), 2);
+
+    session.Close();
+    EXPECT_FALSE(session.HasData());
+    EXPECT_EQ(cleared.size(), 2);
+}
+
+// A heater that restarts behind an open port, or a new heater process on the same port, streams
+// again without a click, and its counter going back to zero is shown at once.
+TEST_F(SessionOnHeater, ARestartedHeaterStreamsAgainByItself) {
+    struct TCase {
+        const char* Name;
+        std::function<bool(TSimulatedPort&)> Restart;
+    };
+    const TCase cases[] = {
+        {"the heater restarts, the port stays",
+         [](TSimulatedPort& AHeater) {
+             AHeater.Heater->RestartHeater();
+             return true;
+         }},
+        {"the heater's process ends and starts again",
+         [](TSimulatedPort& AHeater) { return AHeater.Restart(); }},
+    };
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    for (const TCase& c : cases) {
+        std::int32_t shown = -1;
+        const QMetaObject::Connection follow = QObject::connect(
+            &session, &TSession::PacketRefreshed, &session,
+            [&](const TDeviceLogRecord& ARecord) { shown = ARecord.WorkOperationTime; });
+        // Long enough that the restarted heater's counter is still lower when it streams again.
+        ASSERT_TRUE(WaitFor([&] { return shown >= 40; }, 15000)) << c.Name;
+        const std::int32_t before = shown;
+        ASSERT_TRUE(c.Restart(heater)) << c.Name;
+        EXPECT_TRUE(WaitFor([&] { return shown >= 0 && shown < before - 20; }, 15000))
+            << c.Name << ": the counter went back and was not shown; last shown " << shown;
+        EXPECT_TRUE(
+            WaitFor([&] { return heater.Heater->Streaming() && !session.IsStale(); }, 15000))
+            << c.Name;
+        QObject::disconnect(follow);
+    }
+}
+
+// A command is awaited in the heater's packets: its effect confirms it; a command whose effect
+// never shows is said to be unconfirmed once the time is over.
+TEST_F(SessionOnHeater, CommandsAreConfirmedByTheirEffectOrSaidUnconfirmed) {
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    ASSERT_TRUE(WaitFor([&] { return session.HasData() && session.Params()->Stage == 0; }, 10000));
+    QSignalSpy confirmed(&session, &TSession::CommandConfirmed);
+    QSignalSpy unconfirmed(&session, &TSession::CommandUnconfirmed);
+    using enum TSession::TCommand;
+    struct TStep {
+        const char* Name;
+        std::function<void()> Press;
+        TSession::TCommand Command;
+        bool Confirmed;
+    };
+    const TStep steps[] = {
+        {"no lock to remove: nothing changes", [&] { session.RemoveLock(); }, RemoveLock, false},
+        {"start from stand-by: the stage changes", [&] { session.StartStop(); }, StartStop, true},
+        {"pause: the stream stops", [&] { session.SetPaused(true); }, Pause, true},
+        {"resume: the stream comes", [&] { session.SetPaused(false); }, Resume, true},
+    };
+    for (const TStep& step : steps) {
+        confirmed.clear();
+        unconfirmed.clear();
+        step.Press();
+        EXPECT_EQ(session.PendingCommand(), step.Command) << step.Name;
+        QSignalSpy& told = step.Confirmed ? confirmed : unconfirmed;
+        ASSERT_TRUE(WaitFor([&] { return !told.isEmpty(); }, TSession::ConfirmWithinMs + 3000))
+            << step.Name;
+        EXPECT_EQ(told[0][0].value<TSession::TCommand>(), step.Command) << step.Name;
+        EXPECT_EQ(confirmed.size() + unconfirmed.size(), 1) << step.Name;
+        EXPECT_EQ(session.PendingCommand(), std::nullopt) << step.Name;
+    }
+}

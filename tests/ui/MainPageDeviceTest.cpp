@@ -89,15 +89,25 @@ TEST_F(MainPageDevice, PumpAndLockRemovalInStandBy) {
     EXPECT_TRUE(Sends(page.FRemoveLockButton, RemoveLockFrame));
 }
 
+// Each press goes out at once; the button waits until the heater shows the stream stopped or
+// started again, and then offers the other action.
 TEST_F(MainPageDevice, PauseStopsTheStreamAndResumeRestartsIt) {
-    page.FStartStopDataExchangerButton->click();
-    ASSERT_TRUE(WaitFor([&] { return !heater.Heater->Streaming(); }, 3000));
+    QPushButton* button = page.FStartStopDataExchangerButton;
+    button->click();
+    ASSERT_TRUE(WaitFor([&] { return !heater.Heater->Streaming(); }, 1000)) << "sent at once";
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->text(), "⏳ Остановить обмен данными");
     const std::size_t packets = heater.Heater->SentPackets().size();
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, 5000)) << "never confirmed";
+    EXPECT_EQ(button->text(), "▶ Возобновить обмен данными");
     EXPECT_EQ(heater.Heater->SentPackets().size(), packets);
 
-    page.FStartStopDataExchangerButton->click();
-    EXPECT_TRUE(WaitFor([&] { return heater.Heater->SentPackets().size() > packets; }, 3000));
+    button->click();
+    EXPECT_TRUE(WaitFor([&] { return heater.Heater->SentPackets().size() > packets; }, 1000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return button->text() == "⏹ Остановить обмен данными"; },
+        3000));
+    EXPECT_TRUE(button->isEnabled());
 }
 
 namespace {
@@ -165,4 +175,37 @@ TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRemembered
     EXPECT_EQ(LogLines().at(3), QStringLiteral("Version:  :") + session.Version() +
                                     QStringLiteral(". Date: ") + session.DateVersion());
     EXPECT_FALSE(session.Version().isEmpty());
+}
+
+// Only what the heater sent is shown: nothing before its first packet or after the port is
+// closed, and its last values dimmed while it is silent.
+TEST_F(MainPageDevice, TilesShowOnlyWhatTheHeaterSentAndDimWhileItIsSilent) {
+    const auto serial = [&] { return page.findChild<TStatusCard*>("Серийный номер"); };
+    const auto allDimmed = [&](bool ADimmed) {
+        return std::all_of(page.Cards().begin(), page.Cards().end(),
+                           [&](const TStatusCard* ACard) { return ACard->Dimmed() == ADimmed; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return serial()->Value() == "115.1234567"; }, 5000));
+    auto* info = form.Sidebar.findChild<QWidget*>("FInfoPanel");
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->isHidden());
+    EXPECT_TRUE(allDimmed(false));
+
+    heater.Heater->SetSilent(true);
+    ASSERT_TRUE(WaitFor([&] { return allDimmed(true); }, 6000)) << "silent, and shown as current";
+    EXPECT_EQ(serial()->Value(), "115.1234567") << "the last values stay readable";
+    heater.Heater->SetSilent(false);
+    ASSERT_TRUE(WaitFor([&] { return allDimmed(false); }, 15000));
+
+    session.Close();
+    for (const TStatusCard* card : page.Cards()) {
+        EXPECT_EQ(card->Value(), "—") << card->objectName().toStdString();
+        EXPECT_FALSE(card->Status()) << card->objectName().toStdString();
+    }
+    EXPECT_TRUE(info->isHidden());
+    EXPECT_TRUE(allDimmed(false));
+
+    session.Open(heater.Path(), 9600);
+    EXPECT_EQ(serial()->Value(), "—") << "a new connection has sent nothing yet";
+    EXPECT_TRUE(WaitFor([&] { return serial()->Value() == "115.1234567"; }, 5000));
 }

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -46,12 +47,13 @@ QString Text(const char* AUtf8) {
 }
 } // namespace
 
-TEST_F(MainPage, TilesStartWithTheCatalogueDefaultsInOrder) {
+// The catalogue keeps its defaults, but a tile shows no reading until the heater sends one.
+TEST_F(MainPage, TilesStartInCatalogueOrderWithNoReading) {
     struct Case {
         const char* Title;
         const char* Icon;
         TCardType Kind;
-        const char* Shown;
+        const char* Default;
     };
     const Case cases[] = {
         {"Изделие", "\u2699\uFE0F", ctDefault, ""},
@@ -80,19 +82,26 @@ TEST_F(MainPage, TilesStartWithTheCatalogueDefaultsInOrder) {
         {"Пламя", "🎇", ctBoolean, "ЕСТЬ"},
         {"Неисправности", "✅", ctDefault, "ОТСУТСТВУЮТ"},
     };
+    const TProductConfig* product = page.CardManager().GetCurrentProductConfig();
+    ASSERT_NE(product, nullptr);
     ASSERT_EQ(page.Cards().size(), std::size(cases));
+    ASSERT_EQ(product->CardConfigs().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const TStatusCard* card = page.Cards()[static_cast<int>(i)];
         EXPECT_EQ(card->Title(), Text(cases[i].Title)) << i;
         EXPECT_EQ(card->objectName(), Text(cases[i].Title)) << i;
         EXPECT_EQ(card->Icon(), Text(cases[i].Icon)) << i;
         EXPECT_EQ(card->CardType(), cases[i].Kind) << i;
-        EXPECT_EQ(card->Value(), Text(cases[i].Shown)) << i;
+        EXPECT_EQ(card->Value(), "—") << i;
+        EXPECT_EQ(card->LampFill(), TColorNames::LightGrey) << i << ": the lamp is off";
         EXPECT_EQ(card->size(), QSize(220, 100)) << i;
         EXPECT_FALSE(card->Status()) << i;
+        const TCardConfigItem& entry = product->CardConfigs()[i];
+        const QString catalogue = entry.UnitText.isEmpty()
+                                      ? entry.DefaultValue
+                                      : entry.DefaultValue + u' ' + entry.UnitText;
+        EXPECT_EQ(catalogue, Text(cases[i].Default)) << i;
     }
-    const TProductConfig* product = page.CardManager().GetCurrentProductConfig();
-    ASSERT_NE(product, nullptr);
     EXPECT_EQ(product->ProductName(), "30/35QZ");
     EXPECT_EQ(page.CardManager().GetAvailableProducts(), QStringList{"30/35QZ"});
 }
@@ -164,12 +173,12 @@ TEST(MainPageAlone, WithoutAWindowShowsNoViewAndStillRefreshes) {
     EXPECT_EQ(page.findChild<QWidget*>("FInfoPanel"), nullptr);
 
     page.UpdateCardValues(TDeviceLogRecord{}); // no exchanger: nothing happens
-    EXPECT_EQ(page.Cards()[4]->Value(), "0");
+    EXPECT_EQ(page.Cards()[4]->Value(), "—");
 
     ConnectStandingStill(session, TDataExchanger::RequestSerialNumber);
     session.Exchanger()->Protocol3->ParamsRef().Stage = 2;
     RefreshPacket(session);
-    EXPECT_EQ(page.Cards()[4]->Value(), "0");
+    EXPECT_EQ(page.Cards()[4]->Value(), "—");
     session.Exchanger()->FCountPacks = TDataExchanger::StartStream;
     for (int refresh = 0; refresh < 10; ++refresh)
         RefreshPacket(session);
@@ -413,7 +422,9 @@ TEST_F(MainPage, InformationPanelAppearsWithTheFirstRefresh) {
     }
 }
 
-TEST_F(MainPage, PauseAndResumeWriteTheCycleStep) {
+// A press sends at once and the button waits for the heater; one that never answers gives the
+// button back when the time to confirm is over, showing what now stands.
+TEST_F(MainPage, PauseIsSentAtOnceAndItsButtonWaitsForTheHeater) {
     page.FStartStopDataExchangerButton->click(); // no exchanger: nothing
     EXPECT_EQ(page.FStartStopDataExchangerButton->text(),
               "⏹ Остановить обмен данными");
@@ -421,13 +432,22 @@ TEST_F(MainPage, PauseAndResumeWriteTheCycleStep) {
     EXPECT_FALSE(page.FStartStopDataExchangerButton->isEnabled()) << "the port is not open";
     session.ConnectionChanged(*session.Exchanger(), true, QString());
     ASSERT_TRUE(page.FStartStopDataExchangerButton->isEnabled());
+
+    QSignalSpy unconfirmed(&session, &TSession::CommandUnconfirmed);
     page.FStartStopDataExchangerButton->click();
+    EXPECT_EQ(page.Repository()->FCountPacks, TDataExchanger::PauseStreamLegacy)
+        << "the first stop request went out with the press";
+    EXPECT_EQ(page.FStartStopDataExchangerButton->text(), "⏳ Остановить обмен данными");
+    EXPECT_FALSE(page.FStartStopDataExchangerButton->isEnabled()) << "no second press meanwhile";
+    EXPECT_TRUE(page.FStartStopButton->isEnabled());
+
+    ASSERT_TRUE(unconfirmed.wait(TSession::ConfirmWithinMs + 2000));
+    EXPECT_EQ(unconfirmed[0][0].value<TSession::TCommand>(), TSession::TCommand::Pause);
     EXPECT_EQ(page.FStartStopDataExchangerButton->text(), "▶ Возобновить обмен данными");
-    EXPECT_EQ(page.Repository()->FCountPacks, TDataExchanger::PauseStream);
+    EXPECT_TRUE(page.FStartStopDataExchangerButton->isEnabled());
     page.FStartStopDataExchangerButton->click();
-    EXPECT_EQ(page.FStartStopDataExchangerButton->text(),
-              "⏹ Остановить обмен данными");
-    EXPECT_EQ(page.Repository()->FCountPacks, TDataExchanger::ResumeStream);
+    EXPECT_EQ(page.Repository()->FCountPacks, TDataExchanger::ResumeStreamLegacy);
+    EXPECT_EQ(page.FStartStopDataExchangerButton->text(), "⏳ Возобновить обмен данными");
 }
 
 namespace {

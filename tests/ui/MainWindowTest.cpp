@@ -287,6 +287,28 @@ TEST_F(MainWindowHeater, OpensShowsLiveValuesAndCloses) {
     EXPECT_TRUE(DeviceButtonsEnabled(false));
 }
 
+// A heater that falls silent: the lamp stays lit but steady yellow, the status line counts the
+// silence, and the next packet brings the green lamp back.
+TEST_F(MainWindowHeater, ASilentHeaterTurnsTheLampSteadyYellowAndTheStatusLineCounts) {
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    const TMainPage* page = window->MainPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Cards()[2]->Value() == "115.1234567"; }, 10000));
+    heater.Heater->SetSilent(true);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Status().startsWith("Нет данных от изделия: "); }, 5000));
+    EXPECT_TRUE(QRegularExpression("^Нет данных от изделия: \\d+ с$").match(Status()).hasMatch())
+        << Status().toStdString();
+    EXPECT_EQ(LampColor(), 0xFFFFFF00);
+    EXPECT_EQ(Lamp(), "COM порт открыт");
+    window->ConnectionWatchTick();
+    QTest::qWait(700); // longer than a blink
+    EXPECT_EQ(LampColor(), 0xFFFFFF00) << "steady, not blinking";
+
+    heater.Heater->SetSilent(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LampColor() == Lime; }, 15000));
+    EXPECT_FALSE(window->Session().IsStale());
+}
+
 TEST_F(MainWindowHeater, PulledPortTurnsThePanelBackAndReconnects) {
     Find<QPushButton>("FbtnOpenClosePort")->click();
     ASSERT_TRUE(window->ConnectionSettings()->IsPortOpen());

@@ -47,6 +47,8 @@ public:
     std::function<void()> OnFrameHandled;
 
     TProtocol3Params GetProtocol3Params() const { return FProtocol3Params; }
+    // How many parameter packets were decoded so far.
+    std::uint64_t ParameterPackets() const { return FParameterPackets; }
 
     // True when the product name names an air heater.
     bool IsAir() const;
@@ -72,4 +74,5 @@ private:
     // Offset in the pending bytes below which no complete frame can start any more.
     std::size_t FSettledUpTo = 0;
     TProtocol3Params FProtocol3Params;
+    std::uint64_t FParameterPackets = 0;
 };

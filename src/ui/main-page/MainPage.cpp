@@ -128,7 +128,12 @@ void TMainPage::ConnectSession() {
     connect(&FSession, &TSession::PacketRefreshed, this, &TMainPage::UpdateCardValues);
     connect(&FSession, &TSession::ConnectedChanged, this, &TMainPage::UpdateControlButtons);
     connect(&FSession, &TSession::Closed, this, &TMainPage::UpdateControlButtons);
-    connect(&FSession, &TSession::PausedChanged, this, &TMainPage::UpdatePauseCaption);
+    connect(&FSession, &TSession::PausedChanged, this, &TMainPage::UpdateControlButtons);
+    connect(&FSession, &TSession::CommandSent, this, &TMainPage::UpdateControlButtons);
+    connect(&FSession, &TSession::CommandConfirmed, this, &TMainPage::UpdateControlButtons);
+    connect(&FSession, &TSession::CommandUnconfirmed, this, &TMainPage::UpdateControlButtons);
+    connect(&FSession, &TSession::DataCleared, this, &TMainPage::ShowNoValues);
+    connect(&FSession, &TSession::StaleChanged, this, &TMainPage::ShowStale);
     // The table cannot be cleared while it shows a saved log.
     connect(&FSession, &TSession::ReplayStarted, this,
             [this] { FClearTableButton->setEnabled(false); });
@@ -350,10 +355,8 @@ void TMainPage::BuildCards() {
         card->SetTitle(entry.Title);
         card->SetIcon(entry.Icon);
         card->SetCardType(entry.CardType);
-        if (entry.CardType == TCardType::ctNumeric)
-            card->SetNumericValue(entry.DefaultValue, entry.UnitText);
-        else
-            card->SetValue(entry.DefaultValue);
+        // The catalogue's default is no reading: the tile waits for the heater's.
+        card->ShowNoValue();
         FCards.append(card);
         if (const std::optional<TValueId> value = ValueByTitle(entry.Title))
             FTiles[static_cast<std::size_t>(*value)] = card;
@@ -459,15 +462,55 @@ void TMainPage::UpdateButtonsState() {
 
 void TMainPage::UpdateControlButtons() {
     const bool open = FSession.Connected();
+    const std::optional<TSession::TCommand> pending = FSession.PendingCommand();
     for (QPushButton* button : {FStartStopDataExchangerButton, FStartStopButton,
                                 FStartStopWaterPumpButton, FRemoveLockButton})
-        button->setEnabled(open);
+        button->setEnabled(open && (!pending || CommandButton(*pending) != button));
+    UpdatePauseCaption(FSession.IsPaused());
+    FStartStopButton->setText(QStringLiteral("🔘 Пуск/Стоп изделия"));
+    FStartStopWaterPumpButton->setText(QStringLiteral("🔘 Пуск/Стоп помпы"));
+    FRemoveLockButton->setText(QStringLiteral("🔘 Снять блокировку"));
+    // A command the heater has not confirmed yet says so on its button, which waits.
+    if (pending)
+        CommandButton(*pending)->setText(QStringLiteral("⏳ ") + TSession::CommandName(*pending));
+}
+
+QPushButton* TMainPage::CommandButton(TSession::TCommand ACommand) const {
+    switch (ACommand) {
+    case TSession::TCommand::StartStop:
+        return FStartStopButton;
+    case TSession::TCommand::Pump:
+        return FStartStopWaterPumpButton;
+    case TSession::TCommand::RemoveLock:
+        return FRemoveLockButton;
+    case TSession::TCommand::Pause:
+    case TSession::TCommand::Resume:
+        break;
+    }
+    return FStartStopDataExchangerButton;
 }
 
 void TMainPage::UpdatePauseCaption(bool APaused) {
     FStartStopDataExchangerButton->setText(
         APaused ? QStringLiteral("▶ Возобновить обмен данными")
                 : QStringLiteral("⏹ Остановить обмен данными"));
+}
+
+void TMainPage::ShowNoValues() {
+    for (TStatusCard* card : FCards) {
+        card->ShowNoValue();
+        card->SetDimmed(false);
+    }
+    if (TStatusCard* version = Tile(TValueId::Version))
+        version->SetTitle(QString::fromUtf8(DisplayedValue(TValueId::Version).Title));
+    FUpdateCounter = 0;
+    if (FInfoPanel)
+        FInfoPanel->hide();
+}
+
+void TMainPage::ShowStale(bool AStale) {
+    for (TStatusCard* card : FCards)
+        card->SetDimmed(AStale);
 }
 
 void TMainPage::StartStopClick() {

@@ -86,6 +86,10 @@ private:
     void UpdateButtonsState();
     void UpdateControlButtons();
     void UpdatePauseCaption(bool APaused);
+    QPushButton* CommandButton(TSession::TCommand ACommand) const;
+    // Before the first packet of a connection and after it: no tile shows a reading.
+    void ShowNoValues();
+    void ShowStale(bool AStale);
     void RefreshCards(const TDeviceLogRecord& ARecord);
     void RefreshFaultCard(const TParams& AParams);
     TStatusCard* Tile(TValueId AValue) const { return FTiles[static_cast<std::size_t>(AValue)]; }

@@ -14,6 +14,8 @@ constexpr int LampGap = 8;
 constexpr int ValueHeight = 40;
 constexpr int ValueGap = 4;
 constexpr qreal CornerRadius = 12;
+// A tile whose value is no longer current is drawn at this share of its opacity.
+constexpr qreal DimmedOpacity = 0.45;
 constexpr int GlowWidth = 4;
 
 QColor ToColor(TAlphaColor AColor) {
@@ -99,6 +101,15 @@ void TStatusCard::UpdateValue(const QString& NewValue, bool NewStatus) {
         SetStatus(NewStatus);
 }
 
+void TStatusCard::ShowNoValue() {
+    SetValue(NoValue);
+    Change(FLampFill, TColorNames::LightGrey);
+}
+
+void TStatusCard::SetDimmed(bool AValue) {
+    Change(FDimmed, AValue);
+}
+
 void TStatusCard::SetColorScheme(TAlphaColor BaseColor) {
     Change(FIconColor, BaseColor);
     Change(FValueColor, BaseColor);
@@ -114,7 +125,7 @@ void TStatusCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(FCardOpacity);
+    painter.setOpacity(FDimmed ? FCardOpacity * DimmedOpacity : FCardOpacity);
 
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
@@ -151,7 +162,7 @@ void TStatusCard::paintEvent(QPaintEvent*) {
     const int textLeft = icon.right() + 1 + IconGap;
     const QRect value(textLeft, inner.top(), textRight - textLeft + 1, ValueHeight);
     painter.setFont(FittingFont(PixelFont(font(), FValueFontSize, FValueBold), value, FValue));
-    painter.setPen(ToColor(FValueColor));
+    painter.setPen(ToColor(FValue == NoValue ? TColorNames::Grey : FValueColor));
     painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FValue);
 
     const QRect title(textLeft, value.bottom() + 1 + ValueGap, value.width(),

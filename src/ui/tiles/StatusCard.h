@@ -35,6 +35,11 @@ public:
     void SetStatus(bool AValue);
 
     void UpdateValue(const QString& NewValue, bool NewStatus);
+    // No reading: "—", drawn in the neutral colour, the lamp off.
+    void ShowNoValue();
+    // Drawn faded while what it shows is no longer current; the value stays readable.
+    void SetDimmed(bool AValue);
+    bool Dimmed() const { return FDimmed; }
     void SetColorScheme(TAlphaColor BaseColor);
     void SetNumericValue(const QString& Value, const QString& UnitText);
 
@@ -45,6 +50,7 @@ public:
     double GlowOpacity() const { return FGlowOpacity; }
     TAlphaColor LampFill() const { return FLampFill; }
     bool LampVisible() const { return FLampVisible; }
+    static inline const QString NoValue = QStringLiteral("—");
     int ValueFontSize() const { return FValueFontSize; }
     bool ValueBold() const { return FValueBold; }
     double CardOpacity() const { return FCardOpacity; }
@@ -78,6 +84,7 @@ private:
     TAlphaColor FValueColor{TColorNames::DarkGrey};
     TAlphaColor FLampFill{TColorNames::LightGrey};
     bool FLampVisible{false};
+    bool FDimmed{false};
     int FValueFontSize{16};
     bool FValueBold{true};
     double FCardOpacity{1.0};

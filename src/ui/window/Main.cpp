@@ -159,6 +159,23 @@ void TFormMain::ConnectSession() {
         FProgramStatusLabel->setToolTip(QString());
         ShowSettingsApplied();
     });
+    // The lamp turns steady yellow while the heater is silent, and the status line counts.
+    connect(&FSession, &TSession::StaleChanged, this, [this](bool AStale) {
+        ConnectionWatchTick();
+        if (!AStale && FSession.Connected())
+            UpdateProgramStatus(QStringLiteral("Данные от изделия поступают снова"),
+                                TStatusColors::Success);
+    });
+    connect(&FSession, &TSession::SilenceLasts, this, [this](int ASeconds) {
+        UpdateProgramStatus(QStringLiteral("Нет данных от изделия: %1 с").arg(ASeconds),
+                            TStatusColors::Warning);
+    });
+    connect(&FSession, &TSession::CommandUnconfirmed, this, [this](TSession::TCommand ACommand) {
+        UpdateProgramStatus(QStringLiteral("Изделие не подтвердило команду «%1» за %2 с")
+                                .arg(TSession::CommandName(ACommand))
+                                .arg(TSession::ConfirmWithinMs / 1000),
+                            TStatusColors::Warning);
+    });
     connect(&FSession, &TSession::ReplayEnded, this, [this] {
         UpdateProgramStatus(QStringLiteral("Просмотр лога закрыт: показан текущий сеанс"),
                             TStatusColors::Success);
@@ -752,4 +769,6 @@ void TFormMain::ConnectionWatchTick() {
         StopComActivity();
     }
     SetComIndicator(connected);
+    if (connected && FSession.IsStale())
+        FComIndicatorRect->SetFill(Yellow);
 }
