@@ -10,7 +10,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -23,7 +25,14 @@ struct TOptions {
     bool Connect = false;
     bool DemoStart = false;
     QString Log;
+    std::optional<TDisplayMode> View;
 };
+
+// Says what is wrong with the command line and ends the program as a bad call.
+[[noreturn]] void Fail(const QString& AMessage) {
+    QTextStream(stderr) << "ovrix-monitor: " << AMessage << Qt::endl;
+    std::exit(2);
+}
 
 // "--open" alone opens the selected port, as it always did; "--open FILE" opens a saved log, as
 // engineers expect of a program that opens files. The program takes no other bare argument, so
@@ -66,7 +75,9 @@ TOptions ParseOptions(const QApplication& AApp) {
         "open", "Followed by a file: the same as --open-log FILE; alone: the same as --connect.");
     const QCommandLineOption demoStart(
         "demo-start", "With --demo and --connect: start the virtual heater, to see a start-up.");
-    parser.addOptions({demo, port, screenshot, page, after, connect, openLog, open, demoStart});
+    const QCommandLineOption view("view", "The main page's view at start: tiles or journal.",
+                                  "view");
+    parser.addOptions({demo, port, screenshot, page, after, connect, openLog, open, demoStart, view});
     parser.process(ResolveOpen(AApp.arguments()));
 
     TOptions options;
@@ -78,6 +89,15 @@ TOptions ParseOptions(const QApplication& AApp) {
     options.Connect = parser.isSet(connect) || parser.isSet(open);
     options.Log = parser.value(openLog);
     options.DemoStart = parser.isSet(demoStart);
+    if (parser.isSet(view)) {
+        const QString name = parser.value(view);
+        if (name == QLatin1String("tiles"))
+            options.View = TDisplayMode::dmTiles;
+        else if (name == QLatin1String("journal"))
+            options.View = TDisplayMode::dmJournal;
+        else
+            Fail(QStringLiteral("--view: \"%1\" is not a view; use tiles or journal").arg(name));
+    }
     return options;
 }
 
@@ -131,6 +151,8 @@ int main(int argc, char* argv[]) {
         window.ConnectionSettings()->SetCOMPort(heater->PortPath());
         window.SetDisplayMode(TDisplayMode::dmTiles);
     }
+    if (options.View)
+        window.SetDisplayMode(*options.View);
     // Without a window manager to maximize it, the window takes the screen itself.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());

@@ -1,5 +1,7 @@
 #include "JournalModel.h"
 
+#include "ErrorCodesDevice.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 
@@ -227,9 +229,19 @@ int TJournalModel::columnCount(const QModelIndex& AParent) const {
 }
 
 QVariant TJournalModel::data(const QModelIndex& AIndex, int ARole) const {
-    if (ARole != Qt::DisplayRole || !checkIndex(AIndex, CheckIndexOption::IndexIsValid))
+    if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid))
         return {};
-    return CellText(AIndex.row(), AIndex.column());
+    if (ARole == Qt::DisplayRole)
+        return CellText(AIndex.row(), AIndex.column());
+    // A fault code says what it means where it stands.
+    if (ARole == Qt::ToolTipRole && AIndex.column() == static_cast<int>(TJournalColumn::Faults)) {
+        const std::int32_t code = FRecords[static_cast<std::size_t>(AIndex.row())].ErrorCode;
+        if (code == 0)
+            return QStringLiteral("Неисправностей нет");
+        const TErrorInfo info = GetErrorInfo(code);
+        return QStringLiteral("Код %1: %2").arg(QString::number(code), info.Description);
+    }
+    return {};
 }
 
 QVariant TJournalModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {

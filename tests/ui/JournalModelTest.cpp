@@ -1,3 +1,4 @@
+#include "ErrorCodesDevice.h"
 #include "JournalModel.h"
 
 #include <QAbstractItemModelTester>
@@ -86,6 +87,21 @@ TEST(JournalModel, ColumnsPastTheRecordShowDashesAndNothingIsEditable) {
     EXPECT_FALSE(model.index(1, 0).data().isValid());
     EXPECT_FALSE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEditable));
     EXPECT_EQ(model.headerData(headers.size() - 1, Qt::Horizontal).toString(), "Лишний");
+}
+
+TEST(JournalModel, AFaultCellSaysWhatTheCodeMeans) {
+    TJournalModel model;
+    model.SetColumns(JournalHeaders());
+    TDeviceLogRecord fault = Row("Неисправность");
+    fault.ErrorCode = 13;
+    model.AppendRecord(Row("Работа"));
+    model.AppendRecord(fault);
+    const int column = static_cast<int>(TJournalColumn::Faults);
+    EXPECT_EQ(model.index(0, column).data(Qt::ToolTipRole).toString(), "Неисправностей нет");
+    EXPECT_EQ(model.index(1, column).data(Qt::ToolTipRole).toString(),
+              "Код 13: " + GetErrorInfo(13).Description);
+    EXPECT_FALSE(GetErrorInfo(13).Description.isEmpty());
+    EXPECT_FALSE(model.index(1, 0).data(Qt::ToolTipRole).isValid());
 }
 
 TEST(JournalModel, WidthsStayBetween60And300) {

@@ -272,7 +272,9 @@ TEST_F(Journal, AFullJournalKeepsTheRowsTheEngineerReads) {
     EXPECT_EQ(TopPacket(), top) << "the rows read stay in place while older ones go";
 }
 
-TEST_F(Journal, WidthsAreFittedWhenTheViewIsResizedOrClearedNotWithEveryRow) {
+// The columns follow what the rows need as they arrive, so no text that fits is cut; a width the
+// engineer set stays until the rows need another.
+TEST_F(Journal, WidthsFollowTheRowsAsTheyArriveAndAreFittedAgainWhenCleared) {
     Show();
     const std::vector<int> made = SectionWidths();
     Params().Stage = 3;
@@ -281,7 +283,15 @@ TEST_F(Journal, WidthsAreFittedWhenTheViewIsResizedOrClearedNotWithEveryRow) {
     Packets(5);
     const std::vector<int> fitted = Ceiled(page.JournalView().MaxColumnWidths());
     ASSERT_NE(fitted, made) << "the rows need other widths than the headers";
-    EXPECT_EQ(SectionWidths(), made) << "an engineer's own column widths survive new rows";
+    EXPECT_EQ(SectionWidths(), fitted) << "fitted with the rows, not at the next resize";
+    const int state = static_cast<int>(TJournalColumn::OperatingState);
+    EXPECT_GE(SectionWidths()[state],
+              static_cast<int>(TJournalModel::MeasureTextWidth(Cell(LastRow(), TJournalColumn::OperatingState),
+                                                               TJournalModel::CellPixelSize)));
+
+    Grid()->horizontalHeader()->resizeSection(state, 400);
+    Packets(2);
+    EXPECT_EQ(SectionWidths()[state], 400) << "an engineer's own width survives rows that fit";
 
     page.resize(1100, 500);
     QApplication::processEvents();

@@ -105,3 +105,30 @@ TEST(Program, OfferedPortsJoinTheListInItsOrder) {
     TConnectionSettings::SetOfferedPorts(previous);
     TConnectionSettings::SetPortSourceForTests(previousSource);
 }
+
+// --view picks the main page's view at start, as the settings switch does; anything else is a
+// bad call.
+TEST(Program, ViewIsChosenOnTheCommandLine) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct TCase {
+        const char* View;
+        int Exit;
+        const char* Said;
+    };
+    const TCase cases[] = {
+        {"tiles", 0, ""},
+        {"journal", 0, ""},
+        {"cards", 2, "ovrix-monitor: --view: \"cards\" is not a view; use tiles or journal"},
+    };
+    for (const TCase& c : cases) {
+        QString errors;
+        EXPECT_EQ(RunProgram(folder.path(),
+                             {"--view", c.View, "--page", "main", "--screenshot",
+                              folder.filePath("shot.png")},
+                             &errors),
+                  c.Exit)
+            << c.View;
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.Said))) << errors.toStdString();
+    }
+}

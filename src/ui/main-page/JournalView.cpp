@@ -118,11 +118,16 @@ void TJournalView::SetupTable() {
     ApplyColumnWidths();
 }
 
+// The columns follow the rows as they come, so that no text that fits a column is cut.
 void TJournalView::AddRecord(const TDeviceLogRecord& ARecord) {
     const TUpdatesSuspended suspended(FTableGrid);
     AddTableRow(ARecord);
-    if (FJournal->rowCount() > 0)
-        CalcColumnWidths();
+    if (FJournal->rowCount() == 0)
+        return;
+    const std::vector<float> before = FMaxColumnWidths;
+    CalcColumnWidths();
+    if (FMaxColumnWidths != before && !IsShowingLog())
+        ApplyColumnWidths();
 }
 
 void TJournalView::AddTableRow(const TDeviceLogRecord& ARecord) {
