@@ -38,6 +38,7 @@ bool TSessionRecording::Start() {
     FRows = 0;
     FWaitingRows = 0;
     FRowError.clear();
+    FStarted.start();
     StartLog(*FLog);
     const bool recoverable = BeginRecoveryCopy();
     FRowTimer.start();
@@ -67,6 +68,7 @@ bool TSessionRecording::StartInFolder(const QString& AFolder) {
         StartLog(*log);
         FFileName = AFolder + u'/' + log->FileName();
         FLog = std::move(log);
+        FStarted.start();
     } catch (const std::exception& AError) {
         SetActive(false);
         emit StartFailed(QString::fromUtf8(AError.what()));
@@ -165,6 +167,7 @@ std::optional<QString> TSessionRecording::SaveToLastUsedPath() {
     if (!FLog)
         return QStringLiteral("нет записи");
     if (FLog->SaveToLastUsedPath()) {
+        FLastSavedFile = SavePath::WithDelimiter(FLog->LastUsedPath()) + FLog->FileName();
         Finish();
         return std::nullopt;
     }
@@ -207,6 +210,7 @@ std::optional<QString> TSessionRecording::SaveAs(const QString& APath, const QSt
                    (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
         }
         FLog->SetLastUsedPath(folder);
+        FLastSavedFile = path;
         Finish();
         return std::nullopt;
     } catch (const std::exception& error) {

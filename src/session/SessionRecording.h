@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "RecoveryFile.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -57,6 +58,10 @@ public:
     TLogging* Log() const { return FLog.get(); }
     // The rows written, on disk for a bench recording.
     qint64 Rows() const { return FRows; }
+    // How long the recording has run, in ms; 0 between recordings.
+    qint64 Elapsed() const { return FLog ? FStarted.elapsed() : 0; }
+    // The file the last recording was saved to; empty until one was.
+    QString LastSavedFile() const { return FLastSavedFile; }
     // The file a bench recording writes; empty for one in memory.
     QString FileName() const { return FFileName; }
     // The reason the last row could not be written; empty while rows are written.
@@ -98,4 +103,6 @@ private:
     qint64 FWaitingRows{0};
     QString FFileName;
     QString FRowError;
+    QElapsedTimer FStarted;
+    QString FLastSavedFile;
 };

@@ -165,7 +165,7 @@ TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRemembered
     }
     EXPECT_EQ(ReadBytes(file), LogFileBytes(expected));
     EXPECT_EQ(form.Reports.back(),
-              (TStatusReport{" Лог сохранен. Готов к новой записи.", 0xFF008000}));
+              (TStatusReport{" Лог сохранен: " + file + ". Готов к новой записи.", 0xFF008000}));
     const std::size_t savedAt = form.Reports.size();
 
     ASSERT_TRUE(WaitFor([&] { return recording.Log() != nullptr; }, 3000)) << "a new recording";

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,10 @@ constexpr TAlphaColor Orange = 0xFFFFA500;
 
 const QString Started = QStringLiteral(" Запись лога начата");
 const QString Resumed = QStringLiteral(" Запись лога продолжена");
-const QString Saved = QStringLiteral(" Лог сохранен. Готов к новой записи.");
+// What the status line says once the recording is saved to AFile.
+QString Saved(const QString& AFile) {
+    return QStringLiteral(" Лог сохранен: %1. Готов к новой записи.").arg(AFile);
+}
 
 // The lines of a recording before its first row.
 constexpr int LinesBeforeRows = 6;
@@ -137,7 +142,7 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
         expected << row;
     }
     EXPECT_EQ(ReadBytes(file), LogFileBytes(expected));
-    EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved, Green}));
+    EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved(file), Green}));
     EXPECT_EQ(recording.Log(), nullptr);
     EXPECT_FALSE(recording.IsActive());
     EXPECT_FALSE(LogTimer()->isActive());
@@ -214,7 +219,7 @@ TEST_F(Recording, SavingThroughTheDialogEndsTheRecording) {
     const QByteArray bytes = ReadBytes(file);
     EXPECT_TRUE(bytes.startsWith(LogFileBytes(
         {QStringLiteral("// Проверка после ремонта"), QCoreApplication::applicationName()})));
-    EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved, Green}));
+    EXPECT_EQ(form.Reports.back(), (TStatusReport{Saved(file), Green}));
     EXPECT_EQ(recording.Log(), nullptr);
     EXPECT_FALSE(SaveButtonsEnabled());
 }
@@ -303,4 +308,28 @@ TEST_F(Recording, ARowTheDiskRefusesShowsOnTheRecordButtonAndTheStatusLine) {
     ASSERT_TRUE(WaitFor([&] { return recording.RowError().isEmpty(); }, 3000));
     EXPECT_EQ(record->toolTip(), recordingHint);
     EXPECT_TRUE(record->styleSheet().contains(ColorName(TColorNames::Red)));
+}
+
+// The bar says whether a recording runs, since when and how many rows it holds; after a save it
+// offers the folder the log went to.
+TEST_F(Recording, TheBarShowsTheRunningRecordingAndOffersTheSavedLogsFolder) {
+    const auto line = [&] { return page.findChild<QLabel*>("FRecordingLabel")->text(); };
+    QPushButton* folderButton = Button("FOpenFolderButton");
+    EXPECT_EQ(line(), "Запись не ведётся");
+    EXPECT_TRUE(folderButton->isHidden());
+    Packet();
+    ASSERT_TRUE(TickUntilRows(3));
+    const QRegularExpression running("^● Запись 00:00:0\\d · (\\d+) строк$");
+    const QRegularExpressionMatch shown = running.match(line());
+    ASSERT_TRUE(shown.hasMatch()) << line().toStdString();
+    EXPECT_EQ(shown.captured(1).toLongLong(), recording.Rows());
+
+    const QString folder = app.Path(QStringLiteral("saved/"));
+    TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+        TScriptedSaveDialog::Save(ADialog, folder + "run.txt", QString());
+    });
+    Button("FSaveAsButton")->click();
+    EXPECT_EQ(line(), "Запись не ведётся");
+    EXPECT_FALSE(folderButton->isHidden());
+    EXPECT_EQ(folderButton->toolTip(), QDir::cleanPath(folder));
 }

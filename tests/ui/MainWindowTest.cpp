@@ -376,7 +376,7 @@ TEST_F(MainWindowHeater, RecordsTheJournalViewAndSavesTheLogThroughTheDialog) {
         TScriptedSaveDialog::Save(ADialog, file, QStringLiteral("Стенд 3"));
     });
     page->findChild<QPushButton*>("FSaveAsButton")->click();
-    EXPECT_EQ(Status(), " Лог сохранен. Готов к новой записи.");
+    EXPECT_EQ(Status(), " Лог сохранен: " + file + ". Готов к новой записи.");
 
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -7,11 +7,17 @@
 #include "StyleColors.h"
 
 #include <QBoxLayout>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -92,6 +98,7 @@ TMainPage::TMainPage(QWidget* AOwner, TSession& ASession, TSessionRecording& ARe
     mainLayout->setSpacing(0);
 
     CreateTopButtons();
+    CreateRecordingLine();
 
     FScrollBox = new QScrollArea(FMainLayout);
     FScrollBox->setObjectName(QStringLiteral("FScrollBox"));
@@ -143,6 +150,7 @@ void TMainPage::ConnectSession() {
     connect(&FRecording, &TSessionRecording::ActiveChanged, this, &TMainPage::UpdateButtonsState);
     connect(&FRecording, &TSessionRecording::Finished, this, &TMainPage::RecordingFinished);
     connect(&FRecording, &TSessionRecording::RowFailed, this, &TMainPage::ShowRowFailure);
+    connect(&FRecording, &TSessionRecording::RowWritten, this, &TMainPage::UpdateRecordingLine);
     connect(&FRecording, &TSessionRecording::RowWritten, this, [this] {
         if (!FSaveButton->property("Failed").toBool())
             return;
@@ -160,6 +168,54 @@ void TMainPage::ConnectSession() {
 void TMainPage::Report(const QString& AText, TAlphaColor AColor) const {
     if (FForm)
         FForm->UpdateProgramStatus(AText, AColor);
+}
+
+// Under the bar: whether a recording runs, since when and how long it is, and the folder of the
+// last one saved.
+void TMainPage::CreateRecordingLine() {
+    auto* line = new QWidget(FMainLayout);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(20, 2, 20, 0);
+    FRecordingLabel = new QLabel(line);
+    FRecordingLabel->setObjectName(QStringLiteral("FRecordingLabel"));
+    FOpenFolderButton = new QPushButton(QStringLiteral("📂 Открыть папку"), line);
+    FOpenFolderButton->setObjectName(QStringLiteral("FOpenFolderButton"));
+    FOpenFolderButton->setFlat(true);
+    FOpenFolderButton->setCursor(Qt::PointingHandCursor);
+    FOpenFolderButton->hide();
+    connect(FOpenFolderButton, &QPushButton::clicked, this, [this] {
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QFileInfo(FRecording.LastSavedFile()).absolutePath()));
+    });
+    row->addWidget(FRecordingLabel);
+    row->addSpacing(10);
+    row->addWidget(FOpenFolderButton);
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(FMainLayout->layout())->addWidget(line);
+    FRecordingTicker = new QTimer(this);
+    FRecordingTicker->setInterval(1000);
+    connect(FRecordingTicker, &QTimer::timeout, this, &TMainPage::UpdateRecordingLine);
+    UpdateRecordingLine();
+}
+
+void TMainPage::UpdateRecordingLine() {
+    if (!FRecording.Exists()) {
+        FRecordingTicker->stop();
+        FRecordingLabel->setText(QStringLiteral("Запись не ведётся"));
+        FRecordingLabel->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 13px;").arg(ColorName(TColorNames::Grey)));
+        return;
+    }
+    if (!FRecordingTicker->isActive())
+        FRecordingTicker->start();
+    const QString elapsed = QTime(0, 0)
+                                .addMSecs(static_cast<int>(FRecording.Elapsed() % 86400000))
+                                .toString(QStringLiteral("HH:mm:ss"));
+    FRecordingLabel->setText(
+        QStringLiteral("● Запись %1 · %2 строк").arg(elapsed, QString::number(FRecording.Rows())));
+    FRecordingLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;")
+                                       .arg(ColorName(TColorNames::Red)));
 }
 
 void TMainPage::CreateTopButtons() {
@@ -648,6 +704,8 @@ void TMainPage::ClearTableClick() {
 }
 
 void TMainPage::RecordingStarted() {
+    FOpenFolderButton->hide();
+    UpdateRecordingLine();
     FSaveButton->setEnabled(true);
     FSaveAsButton->setEnabled(true);
     FSaveButton->setProperty("Failed", false);
@@ -660,7 +718,12 @@ void TMainPage::RecordingFinished() {
     FSaveAsButton->setEnabled(false);
     FSaveButton->setProperty("Failed", false);
     UpdateButtonsState();
-    Report(QStringLiteral(" Лог сохранен. Готов к новой записи."), TColorNames::Green);
+    UpdateRecordingLine();
+    const QString file = QDir::toNativeSeparators(FRecording.LastSavedFile());
+    FOpenFolderButton->setVisible(!file.isEmpty());
+    FOpenFolderButton->setToolTip(QFileInfo(file).absolutePath());
+    Report(QStringLiteral(" Лог сохранен: %1. Готов к новой записи.").arg(file),
+           TColorNames::Green);
 }
 
 // The recording goes on trying every second; the engineer is told once, here and on the button.

@@ -19,6 +19,7 @@ class IMainForm;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class TSaveDialogForm;
 
 // The working page, a view of one session: a button bar over one scrollable area that shows the
@@ -75,6 +76,8 @@ private:
     void ConnectSession();
     void Report(const QString& AText, TAlphaColor AColor) const;
     void CreateTopButtons();
+    void CreateRecordingLine();
+    void UpdateRecordingLine();
     void CreateSaveButtons();
     QPushButton* CreateCommandButton(QWidget* AParent, const QString& ACaption, int AWidth,
                                      void (TMainPage::*AClick)());
@@ -131,6 +134,9 @@ private:
     QPushButton* FSaveButton;
     QPushButton* FSaveAsButton;
     QPushButton* FClearTableButton;
+    QLabel* FRecordingLabel{nullptr};
+    QPushButton* FOpenFolderButton{nullptr};
+    QTimer* FRecordingTicker{nullptr};
     std::unique_ptr<TSaveDialogForm> FSaveDialogForm;
     bool FSaveDialogOpen{false};
 
