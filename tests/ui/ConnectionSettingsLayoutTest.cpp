@@ -463,10 +463,10 @@ TEST_F(ConnectionSettingsPanel, ThePortStateSetsTheButtonAndTheListsAndIsAnnounc
         const char* Hint;
     };
     const std::vector<TStep> steps{
-        {false, {}, "Открыть", "Открыть COM порт"},
-        {true, {true}, "Закрыть", "Закрыть COM порт"},
-        {true, {true}, "Закрыть", "Закрыть COM порт"},
-        {false, {true, false}, "Открыть", "Открыть COM порт"},
+        {false, {}, "Открыть", "Открыть COM порт (F5)"},
+        {true, {true}, "Закрыть", "Закрыть COM порт (F5)"},
+        {true, {true}, "Закрыть", "Закрыть COM порт (F5)"},
+        {false, {true, false}, "Открыть", "Открыть COM порт (F5)"},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Caption);

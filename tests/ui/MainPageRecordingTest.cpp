@@ -125,7 +125,7 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
     ASSERT_TRUE(TickUntilRows(1));
     const QString file = folder + recording.Log()->FileName();
     const QStringList rows = LogLines().mid(LinesBeforeRows);
-    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог\r\nПуть: " + folder);
+    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог (Ctrl+S)\r\nПуть: " + folder);
 
     Button("FSaveButton")->click();
 
@@ -147,7 +147,7 @@ TEST_F(Recording, QuickSaveWritesTheRememberedFolderAndEndsTheRecording) {
     EXPECT_FALSE(recording.IsActive());
     EXPECT_FALSE(LogTimer()->isActive());
     EXPECT_FALSE(SaveButtonsEnabled());
-    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог");
+    EXPECT_EQ(Button("FSaveButton")->toolTip(), "Сохранить лог (Ctrl+S)");
 
     // The next packet starts a new recording, which knows the version as the first did.
     Packet();
@@ -191,7 +191,8 @@ TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
         EXPECT_FALSE(dialog.LeftOpen) << c.Name;
         EXPECT_TRUE(pausedMeanwhile) << c.Name;
         EXPECT_EQ(shownPath, folder + log->FileName()) << c.Name;
-        EXPECT_EQ(pausedHint, "Сохранить лог в последний использованный путь\r\nПуть: " + folder)
+        EXPECT_EQ(pausedHint,
+                  "Сохранить лог в последний использованный путь (Ctrl+S)\r\nПуть: " + folder)
             << c.Name;
         ASSERT_EQ(form.Reports.size(), 2u) << c.Name;
         EXPECT_TRUE(form.Reports[0].Text.startsWith(QStringLiteral(" Не удалось сохранить лог: ")))

@@ -115,11 +115,11 @@ TEST_F(MainPage, ButtonBarCarriesCaptionsWidthsTagsAndHints) {
         const char* Hint;
     };
     const Case cases[] = {
-        {"FSaveButton", "💾", 40, -1, "Сохранить лог"},
-        {"FSaveAsButton", "📁", 40, -1, "Сохранить лог с выбором пути и комментария"},
+        {"FSaveButton", "💾", 40, -1, "Сохранить лог (Ctrl+S)"},
+        {"FSaveAsButton", "📁", 40, -1, "Сохранить лог с выбором пути и комментария (Ctrl+Shift+S)"},
         {"FClearTableButton", "🧹 Очистить таблицу", 160, 5, ""},
         {"FStartStopDataExchangerButton", "⏹ Остановить обмен данными", 200,
-         3, ""},
+         3, "Остановить или возобновить обмен данными (Ctrl+Space)"},
         {"FStartStopButton", "🔘 Пуск/Стоп изделия", 160, 0, ""},
         {"FStartStopWaterPumpButton", "🔘 Пуск/Стоп помпы", 160, 1, ""},
         {"FRemoveLockButton", "🔘 Снять блокировку", 160, 2, ""},

@@ -521,3 +521,79 @@ TEST_F(MainWindowHeater, ChartsTheLiveSessionAndShowAnOpenedLogBesideIt) {
     EXPECT_FALSE(window->Session().IsReplaying());
     EXPECT_EQ(trends->Shown().Size(), trends->Samples().Size());
 }
+
+// The whole window works from the keyboard: the pages by Ctrl+1…4 and the arrows of the strip,
+// the port by F5, every button of the main page by Tab, each key named in a hint.
+TEST_F(MainWindow, TheKeyboardReachesThePagesThePortAndEveryButton) {
+    Ports = {"ovrix-no-such-port"};
+    Create();
+    window->SetDisplayMode(TDisplayMode::dmTiles);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct TPageKey {
+        Qt::Key Key;
+        TPage Page;
+        const char* Hint;
+    };
+    const TPageKey keys[] = {{Qt::Key_1, TPage::Main, "Главная (Ctrl+1)"},
+                             {Qt::Key_2, TPage::Trends, "Графики (Ctrl+2)"},
+                             {Qt::Key_3, TPage::Settings, "Настройки (Ctrl+3)"},
+                             {Qt::Key_4, TPage::About, "О программе (Ctrl+4)"}};
+    for (const TPageKey& key : keys) {
+        QTest::keyClick(window.get(), key.Key, Qt::ControlModifier);
+        TSidebarItem* item = Item(static_cast<std::int32_t>(key.Page));
+        EXPECT_EQ(window->Sidebar()->SelectedItem(), item) << key.Hint;
+        EXPECT_EQ(item->Container()->toolTip(), QString::fromUtf8(key.Hint));
+    }
+
+    // The strip: up from "О программе" reaches "Настройки", down comes back.
+    Item(static_cast<std::int32_t>(TPage::About))->Container()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(window->Sidebar()->SelectedItem(), Item(static_cast<std::int32_t>(TPage::Settings)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(window->Sidebar()->SelectedItem(), Item(static_cast<std::int32_t>(TPage::About)));
+
+    // F5 does what "Открыть" does.
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_EQ(Status(), "❌ Не удалось открыть порт ovrix-no-such-port");
+
+    // Tab walks the main page's bar in its order.
+    window->ShowPage(TPage::Main);
+    const TMainPage* page = window->MainPage();
+    const QList<QPushButton*> bar = {page->findChild<QPushButton*>("FSaveButton"),
+                                     page->findChild<QPushButton*>("FSaveAsButton"),
+                                     page->findChild<QPushButton*>("FClearTableButton"),
+                                     page->FStartStopDataExchangerButton,
+                                     page->FStartStopButton,
+                                     page->FStartStopWaterPumpButton,
+                                     page->FRemoveLockButton};
+    QList<QWidget*> reached;
+    QWidget* widget = bar.first();
+    for (int step = 0; step < 40 && reached.size() < bar.size(); ++step) {
+        if (bar.contains(widget))
+            reached << widget;
+        widget = widget->nextInFocusChain();
+    }
+    EXPECT_EQ(reached, QList<QWidget*>(bar.begin(), bar.end()));
+    for (const QPushButton* button : bar)
+        EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0) << button->objectName().toStdString();
+}
+
+// The main page's keys: Ctrl+Space pauses the stream, Ctrl+Shift+S saves the recording through
+// the dialog.
+TEST_F(MainWindowHeater, TheMainPagesKeysPauseAndSave) {
+    TTemporaryAppFolder app;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ShowPage(TPage::Main);
+    window->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Recording().Rows() >= 1; }, 10000));
+
+    // A button's key presses it as a click does, shown pressed for a moment first.
+    QTest::keyClick(window.get(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Session().IsPaused(); }, 2000));
+
+    TScriptedSaveDialog dialog;
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Runs == 1; }, 2000));
+}

@@ -1,11 +1,13 @@
 #include "JournalTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <optional>
 
@@ -279,4 +281,32 @@ TEST(SaveDialogAlone, WithoutALogOffersADocumentsPathAndRefusesToSave) {
     EXPECT_EQ(dialog.Messages, std::vector<QString>{"Ошибка: лог не инициализирован"});
     EXPECT_NE(result, QDialog::Accepted);
     EXPECT_FALSE(recording.IsActive()) << "no recording to resume";
+}
+
+// In the comment Tab moves on instead of typing a tab, Enter saves and Shift+Enter breaks the line.
+TEST_F(SaveDialog, TabLeavesTheCommentAndEnterSaves) {
+    const QString file = app.Path(QStringLiteral("keys/run.txt"));
+    QString comment;
+    QWidget* afterTab = nullptr;
+    TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+        TScriptedSaveDialog::PathEdit(ADialog)->setText(file);
+        QPlainTextEdit* edit = TScriptedSaveDialog::CommentEdit(ADialog);
+        edit->setPlainText(QString());
+        edit->setFocus();
+        QTest::keyClicks(edit, "first");
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(edit, "second");
+        comment = edit->toPlainText();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        afterTab = ADialog.focusWidget();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    OpenDialog();
+    EXPECT_EQ(comment, "first\nsecond");
+    EXPECT_NE(afterTab, nullptr);
+    EXPECT_FALSE(qobject_cast<QPlainTextEdit*>(afterTab)) << "Tab typed into the comment";
+    EXPECT_FALSE(dialog.LeftOpen) << "Enter did not save";
+    EXPECT_TRUE(ReadBytes(file).startsWith(LogFileBytes({"// first", "second"})))
+        << ReadBytes(file).left(40).toStdString();
 }

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -52,6 +53,7 @@ void StyleButton(QPushButton* AButton, int APixelSize, TAlphaColor ACaptionColor
     const QString style =
         QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }"
                        "QPushButton:hover { background: %2; border-radius: 6px; }"
+                       "QPushButton:focus { border: 2px solid #1E90FF; border-radius: 6px; }"
                        "QPushButton:disabled { color: %3; }")
             .arg(ColorName(ACaptionColor), hover.name(QColor::HexArgb),
                  ColorName(TColorNames::LightGrey));
@@ -245,6 +247,9 @@ void TMainPage::CreateTopButtons() {
         FTopButtonsContainer, QStringLiteral("⏹ Остановить обмен данными"),
         200, &TMainPage::DataExchangeClick);
     FitCaption(FStartStopDataExchangerButton, QStringLiteral("▶ Возобновить обмен данными"));
+    FStartStopDataExchangerButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Space")));
+    FStartStopDataExchangerButton->setToolTip(
+        QStringLiteral("Остановить или возобновить обмен данными (Ctrl+Space)"));
     FStartStopButton =
         CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп изделия"), 160,
                             &TMainPage::StartStopClick);
@@ -284,13 +289,15 @@ void TMainPage::CreateSaveButtons() {
 
     FSaveButton = new QPushButton(QStringLiteral("💾"), FSaveButtonsLayout);
     FSaveButton->setObjectName(QStringLiteral("FSaveButton"));
-    FSaveButton->setToolTip(QStringLiteral("Сохранить лог"));
+    FSaveButton->setToolTip(QStringLiteral("Сохранить лог (Ctrl+S)"));
+    FSaveButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     FSaveAsButton = new QPushButton(QStringLiteral("📁"), FSaveButtonsLayout);
     FSaveAsButton->setObjectName(QStringLiteral("FSaveAsButton"));
-    FSaveAsButton->setToolTip(QStringLiteral("Сохранить лог с выбором пути и комментария"));
+    FSaveAsButton->setToolTip(
+        QStringLiteral("Сохранить лог с выбором пути и комментария (Ctrl+Shift+S)"));
+    FSaveAsButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     for (QPushButton* button : {FSaveButton, FSaveAsButton}) {
         button->setFixedSize(40, ButtonBarHeight - ButtonBottomMargin);
-        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         StyleButton(button, 20, TColorNames::DarkGrey);
         AddShadow(button);
@@ -309,7 +316,6 @@ QPushButton* TMainPage::CreateCommandButton(QWidget* AParent, const QString& ACa
                                             void (TMainPage::*AClick)()) {
     auto* button = new QPushButton(ACaption, AParent);
     button->setFixedSize(AWidth, ButtonBarHeight - ButtonBottomMargin);
-    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     StyleButton(button, 14, TColorNames::DarkGrey);
     FitCaption(button, ACaption);
@@ -496,17 +502,18 @@ void TMainPage::UpdateButtonsState() {
 
     const TLogging* log = FRecording.Log();
     const QString lastPath = log ? log->LastUsedPath() : QString();
-    FSaveButton->setToolTip(
-        lastPath.isEmpty()
-            ? QStringLiteral("Сохранить лог")
-            : QStringLiteral("Сохранить лог в последний использованный путь\r\nПуть: ") + lastPath);
+    FSaveButton->setToolTip(lastPath.isEmpty()
+                                ? QStringLiteral("Сохранить лог (Ctrl+S)")
+                                : QStringLiteral("Сохранить лог в последний использованный путь "
+                                                 "(Ctrl+S)\r\nПуть: ") +
+                                      lastPath);
     const bool active = FRecording.IsActive();
     const TAlphaColor caption = active ? TColorNames::Red : TColorNames::DarkGrey;
     StyleButton(FSaveButton, 20, caption);
     StyleButton(FSaveAsButton, 20, caption);
     if (active && log)
         FSaveButton->setToolTip(
-            QStringLiteral("Сохранить лог\r\n") +
+            QStringLiteral("Сохранить лог (Ctrl+S)\r\n") +
             (lastPath.isEmpty() ? QString() : QStringLiteral("Путь: ") + lastPath));
     // A recording whose rows cannot be written says so on its button until one is written again.
     if (FSaveButton->property("Failed").toBool() && !FRecording.RowError().isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,6 +154,9 @@ void TSaveDialogForm::CreateControls() {
     middleLayout->addSpacing(5);
     FedtComment = new QPlainTextEdit(middle);
     FedtComment->setObjectName(QStringLiteral("FedtComment"));
+    // Tab moves on and Enter saves, as in the rest of the window; Shift+Enter breaks the line.
+    FedtComment->setTabChangesFocus(true);
+    FedtComment->installEventFilter(this);
     middleLayout->addWidget(FedtComment, 1);
     root->addWidget(middle, 1);
 
@@ -218,6 +222,18 @@ void TSaveDialogForm::BrowseClick() {
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("Ошибка при выборе файла: ") + QString::fromUtf8(error.what()));
     }
+}
+
+bool TSaveDialogForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FedtComment && AEvent->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & Qt::ShiftModifier)) {
+            emit SaveRequested(Path(), Comment());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
 }
 
 void TSaveDialogForm::Refuse(const QString& AReason) {

@@ -49,6 +49,9 @@ public:
     QString Path() const;
     QString Comment() const;
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 signals:
     void SaveRequested(const QString& APath, const QString& AComment);
 

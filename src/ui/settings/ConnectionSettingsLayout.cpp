@@ -237,8 +237,8 @@ void TConnectionSettingsLayout::UpdateCOMPorts() {
 
 void TConnectionSettingsLayout::UpdatePortButtonState() {
     FbtnOpenClosePort->setText(FIsPortOpen ? QStringLiteral("Закрыть") : QStringLiteral("Открыть"));
-    FbtnOpenClosePort->setToolTip(FIsPortOpen ? QStringLiteral("Закрыть COM порт")
-                                              : QStringLiteral("Открыть COM порт"));
+    FbtnOpenClosePort->setToolTip(FIsPortOpen ? QStringLiteral("Закрыть COM порт (F5)")
+                                              : QStringLiteral("Открыть COM порт (F5)"));
     FcmbCOMPort->setEnabled(!FIsPortOpen);
     FcmbBaudRate->setEnabled(!FIsPortOpen);
 }
@@ -332,6 +332,10 @@ void TConnectionSettingsLayout::BaudRateSelectionChanged() {
 void TConnectionSettingsLayout::OpenPort() {
     if (!FIsPortOpen)
         OpenClosePortClicked();
+}
+
+void TConnectionSettingsLayout::TogglePort() {
+    OpenClosePortClicked();
 }
 
 void TConnectionSettingsLayout::OpenClosePortClicked() {

@@ -47,6 +47,8 @@ public:
     void UpdatePortButtonState();
     // Does what "Открыть" does while the port is closed.
     void OpenPort();
+    // Does what the open/close button does.
+    void TogglePort();
 
     bool IsPortOpen() const { return FIsPortOpen; }
     void SetIsPortOpen(bool AValue);

@@ -185,7 +185,8 @@ void TTrendsPage::CreateButtonBar() {
 
     auto* open = new QPushButton(QStringLiteral("Открыть лог..."), bar);
     open->setObjectName(QStringLiteral("FOpenLogButton"));
-    connect(open, &QPushButton::clicked, this, &TTrendsPage::OpenLogClick);
+    open->setToolTip(QStringLiteral("Открыть сохранённый лог (Ctrl+O)"));
+    connect(open, &QPushButton::clicked, this, &TTrendsPage::ChooseLogToOpen);
     row->addWidget(open);
     auto* save = new QPushButton(QStringLiteral("Сохранить изображение..."), bar);
     save->setObjectName(QStringLiteral("FSaveImageButton"));
@@ -690,7 +691,7 @@ bool TTrendsPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
-void TTrendsPage::OpenLogClick() {
+void TTrendsPage::ChooseLogToOpen() {
     std::optional<QString> chosen;
     if (OpenLogHook()) {
         chosen = OpenLogHook()(this);

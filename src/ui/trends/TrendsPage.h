@@ -94,6 +94,9 @@ public:
     static QColor StageColor(std::int32_t AStage);
     static QString StageName(std::int32_t AStage);
 
+    // Asks for a saved log to open, as "Открыть лог..." does.
+    void ChooseLogToOpen();
+
     // Draws the charts for the view now.
     void Redraw();
     // Writes the charts to AFile as PNG; true when written.
@@ -133,7 +136,6 @@ private:
     void DrawBand(int AColumns);
     void PlaceMarkers();
     void UpdateButtons();
-    void OpenLogClick();
     void SaveImageClick();
     void Report(const QString& AText, TAlphaColor AColor) const;
 

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -243,6 +244,7 @@ void TFormMain::FormCreate() {
     CreateSettingsPage();
     CreateAboutPage();
     CreateSidebarItems();
+    CreateShortcuts();
     ConnectSession();
 
     FTimer.setInterval(1000);
@@ -425,6 +427,26 @@ void TFormMain::CreateSidebarItems() {
     add(QStringLiteral("Графики"), QStringLiteral("📈"), FTrendsPage, TPage::Trends);
     add(QStringLiteral("Главная"), QStringLiteral("🏠"), FMainPage, TPage::Main);
     FSidebar->SetSelectedItem(settings);
+}
+
+// The keys of the window; each is named in the hint of what it does.
+void TFormMain::CreateShortcuts() {
+    const std::pair<const char*, TPage> pages[] = {{"Ctrl+1", TPage::Main},
+                                                   {"Ctrl+2", TPage::Trends},
+                                                   {"Ctrl+3", TPage::Settings},
+                                                   {"Ctrl+4", TPage::About}};
+    for (const auto& [keys, page] : pages) {
+        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, page] { ShowPage(page); });
+        for (TSidebarItem* item : FSidebar->Items())
+            if (item->Tag() == static_cast<std::int32_t>(page))
+                item->Container()->setToolTip(
+                    QStringLiteral("%1 (%2)").arg(item->Caption(), QLatin1String(keys)));
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated,
+            FConnectionSettings, &TConnectionSettingsLayout::TogglePort);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this), &QShortcut::activated,
+            FTrendsPage, &TTrendsPage::ChooseLogToOpen);
 }
 
 void TFormMain::ShowPage(TPage APage) {

@@ -104,6 +104,7 @@ private:
     void CreateAboutPage();
     void CreateTrendsPage();
     void CreateSidebarItems();
+    void CreateShortcuts();
     void HookSettingsPanel();
     void InstallDialogHooks();
     void ConnectSession();

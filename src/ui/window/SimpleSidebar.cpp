@@ -3,6 +3,7 @@
 #include "StyleColors.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,7 @@ public:
         : QWidget(AParent), FSidebar(ASidebar), FItem(AItem) {
         setFixedHeight(ItemHeight);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         auto* row = new QHBoxLayout(this);
         // The caption may run to the strip's edge: the strip is narrow for wide fonts.
         row->setContentsMargins(15, 5, 0, 5);
@@ -65,6 +67,36 @@ protected:
         path.lineTo(box.right() + 1, box.bottom() + 1);
         path.closeSubpath();
         painter.fillPath(path, QColor::fromRgba(FBackground));
+        if (hasFocus()) {
+            painter.setPen(QPen(QColor(0x1E, 0x90, 0xFF), 2));
+            painter.drawPath(path);
+        }
+    }
+    // Up and down move along the strip as it reads; Enter and Space choose the item.
+    void keyPressEvent(QKeyEvent* AEvent) override {
+        switch (AEvent->key()) {
+        case Qt::Key_Up:
+            FSidebar->MoveSelection(FItem, -1);
+            return;
+        case Qt::Key_Down:
+            FSidebar->MoveSelection(FItem, 1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            FSidebar->SetSelectedItem(FItem);
+            return;
+        default:
+            QWidget::keyPressEvent(AEvent);
+        }
+    }
+    void focusInEvent(QFocusEvent* AEvent) override {
+        QWidget::focusInEvent(AEvent);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* AEvent) override {
+        QWidget::focusOutEvent(AEvent);
+        update();
     }
     void mousePressEvent(QMouseEvent* AEvent) override {
         if (AEvent->button() == Qt::LeftButton)
@@ -163,9 +195,12 @@ TSidebarItem* TSimpleSidebar::AddItem(const QString& ACaption, const QString& AI
     item->SetCaption(ACaption);
     item->SetIcon(AIcon);
     item->SetContent(AContent);
-    FItems.append(item);
     auto* container = item->Container();
     container->setContentsMargins(0, 0, 0, 0);
+    // Tab walks the strip as it reads: the new item, on top, comes before the ones below it.
+    if (!FItems.isEmpty())
+        setTabOrder(container, FItems.constLast()->Container());
+    FItems.append(item);
     FItemColumn->insertWidget(0, container);
     FItemColumn->setContentsMargins(2, 0, 0, 0);
     return item;
@@ -175,6 +210,16 @@ void TSimpleSidebar::ClearItems() {
     FSelectedItem = nullptr;
     qDeleteAll(FItems);
     FItems.clear();
+}
+
+void TSimpleSidebar::MoveSelection(TSidebarItem* AFrom, int AStep) {
+    // The strip reads from the last item added down to the first.
+    const qsizetype index = FItems.indexOf(AFrom) - AStep;
+    if (index < 0 || index >= FItems.size())
+        return;
+    TSidebarItem* next = FItems[index];
+    SetSelectedItem(next);
+    next->Container()->setFocus(Qt::TabFocusReason);
 }
 
 void TSimpleSidebar::SetSelectedItem(TSidebarItem* AItem) {

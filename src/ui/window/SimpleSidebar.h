@@ -73,6 +73,9 @@ public:
     // Selecting the selected item again does nothing; otherwise the item's page is shown and
     // ItemClicked emitted.
     void SetSelectedItem(TSidebarItem* AItem);
+    // Selects the item AStep places below AFrom as the strip reads (above when negative) and
+    // gives it the focus; nothing past either end.
+    void MoveSelection(TSidebarItem* AFrom, int AStep);
     TContentArea* ContentArea() const { return FContentArea; }
     // The strip's background, which also holds whatever a page docks at its bottom.
     QWidget* SidebarRect() const { return FSidebarRect; }
