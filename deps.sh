@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-color-emoji fonts-dejavu-core fonts-jetbrains-mono
+  fonts-noto-color-emoji fonts-dejavu-core fonts-jetbrains-mono qt6-translations-l10n
   xvfb xauth
 )
 # libFuzzer comes with clang; Debian's default clang 14 cannot compile this code base.

@@ -1,6 +1,7 @@
 // Ovrix Monitor: the diagnostics window for fuel-fired heaters.
 #include "HeaterSimulator.h"
 #include "Main.h"
+#include "QtTexts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <memory>
@@ -77,7 +79,8 @@ TOptions ParseOptions(const QApplication& AApp) {
         "demo-start", "With --demo and --connect: start the virtual heater, to see a start-up.");
     const QCommandLineOption view("view", "The main page's view at start: tiles or journal.",
                                   "view");
-    parser.addOptions({demo, port, screenshot, page, after, connect, openLog, open, demoStart, view});
+    parser.addOptions(
+        {demo, port, screenshot, page, after, connect, openLog, open, demoStart, view});
     parser.process(ResolveOpen(AApp.arguments()));
 
     TOptions options;
@@ -124,6 +127,9 @@ void SaveScreenshot(TFormMain& AWindow, const QString& AFile) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ovrix Monitor"));
+    // Qt's own dialogs and buttons speak the program's language.
+    QTranslator qtTexts;
+    InstallRussianQtTexts(qtTexts);
     const TOptions options = ParseOptions(app);
 
     std::unique_ptr<THeaterSimulator> heater;

@@ -180,7 +180,8 @@ QString TSessionRecording::SuggestedPath() const {
     QString folder = FLog->LastUsedPath();
     if (folder.isEmpty())
         folder = FLog->CustomPath();
-    folder = folder.isEmpty() ? TLogging::GetDefaultAppPath() : SavePath::WithDelimiter(folder);
+    // Never the program's folder: an installed program may not write there, and nobody looks.
+    folder = folder.isEmpty() ? SavePath::DocumentsLogsFolder() : SavePath::WithDelimiter(folder);
     return folder + FLog->FileName();
 }
 

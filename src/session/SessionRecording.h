@@ -47,7 +47,8 @@ public:
     // to a name without an extension) with AComment; the message that refuses it, none on
     // success. Creates the folder.
     std::optional<QString> SaveAs(const QString& APath, const QString& AComment);
-    // Where the save dialog starts: the folder last saved to and the log's name.
+    // Where the save dialog starts: the folder last saved to, else the log's own, else "Logs" in
+    // the user's documents, with the log's name.
     QString SuggestedPath() const;
 
     // A recording exists (running or paused).

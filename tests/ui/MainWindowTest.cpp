@@ -3,6 +3,7 @@
 #include "LinkTestSupport.h"
 #include "Main.h"
 #include "MainPage.h"
+#include "QtTexts.h"
 #include "SimpleSidebar.h"
 #include "TrendsPage.h"
 
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -596,4 +598,14 @@ TEST_F(MainWindowHeater, TheMainPagesKeysPauseAndSave) {
     TScriptedSaveDialog dialog;
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Runs == 1; }, 2000));
+}
+
+// Qt's own buttons and dialogs speak the program's language.
+TEST(QtTexts, QtsOwnButtonsSpeakRussian) {
+    QTranslator texts;
+    ASSERT_TRUE(InstallRussianQtTexts(texts)) << "no Qt translations on this machine";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "Открыть");
+    QCoreApplication::removeTranslator(&texts);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }

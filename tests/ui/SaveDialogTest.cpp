@@ -1,4 +1,5 @@
 #include "JournalTestSupport.h"
+#include "SavePath.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,11 +62,11 @@ TEST_F(SaveDialog, OpensAsAFixedWindowWithTheLogsPathAndComment) {
     for (const char* text : {"Сохранение журнала работы", "Путь сохранения:",
                              "Комментарий (необязательно):", "Обзор...", "💾 Сохранить", "❌ Отмена"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(path, TLogging::GetDefaultAppPath() + recording.Log()->FileName());
+    EXPECT_EQ(path, SavePath::DocumentsLogsFolder() + recording.Log()->FileName());
     EXPECT_EQ(comment, "Лог работы устройства 30QZ, сборка: 115, серийный: 42");
 }
 
-TEST_F(SaveDialog, StartsInTheLogsLastFolderElseItsOwnElseTheProgramFolder) {
+TEST_F(SaveDialog, StartsInTheLogsLastFolderElseItsOwnElseTheDocuments) {
     TLogging* log = recording.Log();
     const QString own = app.Path(QStringLiteral("own/"));
     const QString last = app.Path(QStringLiteral("last/"));
@@ -75,7 +76,7 @@ TEST_F(SaveDialog, StartsInTheLogsLastFolderElseItsOwnElseTheProgramFolder) {
         QString Folder;
     };
     const Case cases[] = {
-        {"program folder", [] {}, TLogging::GetDefaultAppPath()},
+        {"the documents' logs, never the program's folder", [] {}, SavePath::DocumentsLogsFolder()},
         {"own folder, delimiter added",
          [&] {
              log->SetRememberLastPath(false);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -696,14 +697,19 @@ void TTrendsPage::ChooseLogToOpen() {
     if (OpenLogHook()) {
         chosen = OpenLogHook()(this);
     } else {
+        // The folder of the last log opened, else the user's documents; never the program's.
+        if (FLastLogFolder.isEmpty())
+            FLastLogFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString file =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Открыть лог"), QString(),
+            QFileDialog::getOpenFileName(this, QStringLiteral("Открыть лог"), FLastLogFolder,
                                          QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
         if (!file.isEmpty())
             chosen = file;
     }
-    if (chosen)
-        emit OpenLogRequested(*chosen);
+    if (!chosen)
+        return;
+    FLastLogFolder = QFileInfo(*chosen).absolutePath();
+    emit OpenLogRequested(*chosen);
 }
 
 void TTrendsPage::SaveImageClick() {

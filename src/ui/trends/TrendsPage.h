@@ -140,6 +140,8 @@ private:
     void Report(const QString& AText, TAlphaColor AColor) const;
 
     TSession& FLiveSession;
+    // Where "Открыть лог..." starts.
+    QString FLastLogFolder;
     IMainForm* FForm;
     TTrendSeries FSamples;
     TTrendSeries FReplay{1};
