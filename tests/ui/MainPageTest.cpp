@@ -274,6 +274,10 @@ TEST_F(MainPage, RefreshWritesEveryTileFromTheParameters) {
     }
     EXPECT_EQ(Tile(1)->Title(), "Версия ПО. Дата ввода \r\n14.11.2026");
     EXPECT_EQ(page.Repository()->Protocol3->ProductName(), "30QZ");
+    // Assistive tools hear each value as it is shown.
+    for (const TStatusCard* card : page.Cards())
+        EXPECT_EQ(card->accessibleDescription(), card->Value()) << card->Title().toStdString();
+    EXPECT_EQ(Tile(1)->accessibleName(), "Версия ПО. Дата ввода 14.11.2026");
 }
 
 TEST_F(MainPage, VersionAndSoftwareDateTexts) {

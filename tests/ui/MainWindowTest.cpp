@@ -7,6 +7,7 @@
 #include "SimpleSidebar.h"
 #include "TrendsPage.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -608,4 +609,43 @@ TEST(QtTexts, QtsOwnButtonsSpeakRussian) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "Открыть");
     QCoreApplication::removeTranslator(&texts);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+// What assistive tools are told: every tile by its title with its value, the buttons drawn as
+// emoji and the display switch by name, and the sidebar's items as page tabs that can be pressed.
+TEST_F(MainWindow, AssistiveToolsSeeNamesValuesAndPageTabs) {
+    Create();
+    window->show();
+    const auto accessible = [](QObject* AObject) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(AObject);
+        EXPECT_NE(face, nullptr);
+        return face;
+    };
+    for (TStatusCard* card : window->MainPage()->Cards()) {
+        QAccessibleInterface* face = accessible(card);
+        EXPECT_EQ(face->text(QAccessible::Name), card->Title());
+        EXPECT_EQ(face->text(QAccessible::Description), "—") << card->Title().toStdString();
+    }
+    const std::pair<const char*, const char*> named[] = {
+        {"FSaveButton", "Сохранить лог"},
+        {"FSaveAsButton", "Сохранить лог как..."},
+        {"FswDisplayMode", "Режим отображения: плитки"},
+        {"FbtnRefreshPorts", "Обновить список COM портов"},
+    };
+    for (const auto& [name, said] : named)
+        EXPECT_EQ(accessible(window->findChild<QWidget*>(name))->text(QAccessible::Name),
+                  QString::fromUtf8(said))
+            << name;
+
+    TSidebarItem* trends = Item(static_cast<std::int32_t>(TPage::Trends));
+    QAccessibleInterface* tab = accessible(trends->Container());
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), "Графики");
+    EXPECT_FALSE(tab->state().selected);
+    ASSERT_NE(tab->actionInterface(), nullptr);
+    EXPECT_EQ(tab->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->Sidebar()->SelectedItem(), trends);
+    EXPECT_TRUE(tab->state().selected);
 }

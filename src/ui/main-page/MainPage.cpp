@@ -291,11 +291,13 @@ void TMainPage::CreateSaveButtons() {
     FSaveButton->setObjectName(QStringLiteral("FSaveButton"));
     FSaveButton->setToolTip(QStringLiteral("Сохранить лог (Ctrl+S)"));
     FSaveButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    FSaveButton->setAccessibleName(QStringLiteral("Сохранить лог"));
     FSaveAsButton = new QPushButton(QStringLiteral("📁"), FSaveButtonsLayout);
     FSaveAsButton->setObjectName(QStringLiteral("FSaveAsButton"));
     FSaveAsButton->setToolTip(
         QStringLiteral("Сохранить лог с выбором пути и комментария (Ctrl+Shift+S)"));
     FSaveAsButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    FSaveAsButton->setAccessibleName(QStringLiteral("Сохранить лог как..."));
     for (QPushButton* button : {FSaveButton, FSaveAsButton}) {
         button->setFixedSize(40, ButtonBarHeight - ButtonBottomMargin);
         button->setCursor(Qt::PointingHandCursor);

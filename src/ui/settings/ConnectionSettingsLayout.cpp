@@ -124,6 +124,7 @@ void TConnectionSettingsLayout::BuildControls() {
                                       QRect(215 + PortListExtraWidth, 48, 30, 25));
     FbtnRefreshPorts->setText(QStringLiteral("🔄"));
     FbtnRefreshPorts->setToolTip(QStringLiteral("Обновить список COM портов"));
+    FbtnRefreshPorts->setAccessibleName(QStringLiteral("Обновить список COM портов"));
     FbtnOpenClosePort = MakeFlatButton(this, QStringLiteral("FbtnOpenClosePort"),
                                        QRect(250 + PortListExtraWidth, 48, 70, 25));
 
@@ -153,6 +154,7 @@ void TConnectionSettingsLayout::BuildControls() {
                                        QStringLiteral("📝 Журнал"), QRect(10, 157, 80, 25));
     FswDisplayMode =
         Place(new TOnOffSwitch(this), QStringLiteral("FswDisplayMode"), QRect(90, 157, 60, 25));
+    FswDisplayMode->setAccessibleName(QStringLiteral("Режим отображения: плитки"));
     FlblDisplayModeTiles = MakeLabel(this, QStringLiteral("FlblDisplayModeTiles"),
                                      QStringLiteral("🧩 Плитки"), QRect(170, 157, 80, 25));
     UpdateDisplayModeLabels();

@@ -53,11 +53,17 @@ template <typename T> void TStatusCard::Change(T& AField, const T& AValue) {
     update();
 }
 
+// A screen reader hears the title as the tile's name and the value as its description, which
+// the accessibility bus carries as it changes (a widget's own value text it does not).
 void TStatusCard::SetTitle(const QString& AValue) {
     Change(FTitle, AValue);
+    setAccessibleName(
+        QString(AValue).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
 }
 void TStatusCard::SetValue(const QString& AValue) {
     Change(FValue, AValue);
+    if (accessibleDescription() != AValue)
+        setAccessibleDescription(AValue);
 }
 void TStatusCard::SetIcon(const QString& AValue) {
     Change(FIcon, AValue);

@@ -2,6 +2,8 @@
 
 #include "StyleColors.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,6 +106,10 @@ protected:
     }
 
 private:
+public:
+    QAccessibleInterface* Accessible();
+
+private:
     TSimpleSidebar* FSidebar;
     TSidebarItem* FItem;
     TAlphaColor FBackground{StripColor};
@@ -129,7 +135,52 @@ void TContentArea::ShowContent(QWidget* AControl) {
     AControl->show();
 }
 
+namespace {
+// A sidebar item as assistive tools see it: a page tab, selected or not, pressed to show its page.
+class TSidebarItemAccessible : public QAccessibleWidget {
+public:
+    TSidebarItemAccessible(TSidebarItemWidget* AWidget, TSimpleSidebar* ASidebar,
+                           TSidebarItem* AItem)
+        : QAccessibleWidget(AWidget, QAccessible::PageTab), FSidebar(ASidebar), FItem(AItem) {}
+
+    QString text(QAccessible::Text AText) const override {
+        if (AText == QAccessible::Name)
+            return FItem->Caption();
+        return QAccessibleWidget::text(AText);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = FItem->IsSelected();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& AAction) override {
+        if (AAction == pressAction())
+            FSidebar->SetSelectedItem(FItem);
+    }
+
+private:
+    TSimpleSidebar* FSidebar;
+    TSidebarItem* FItem;
+};
+
+QAccessibleInterface* SidebarItemAccessible(const QString&, QObject* AObject) {
+    auto* widget = dynamic_cast<TSidebarItemWidget*>(AObject);
+    return widget ? widget->Accessible() : nullptr;
+}
+} // namespace
+
+QAccessibleInterface* TSidebarItemWidget::Accessible() {
+    return new TSidebarItemAccessible(this, FSidebar, FItem);
+}
+
 TSidebarItem::TSidebarItem(TSimpleSidebar* AOwner) : FOwner(AOwner) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&SidebarItemAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     FContainer = new TSidebarItemWidget(AOwner->SidebarRect(), AOwner, this);
     FContainer->Show(false);
 }
