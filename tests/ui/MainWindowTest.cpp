@@ -48,7 +48,14 @@ protected:
         return window->findChild<T*>(QLatin1String(AName));
     }
     QString Status() const { return window->ProgramStatusLabel()->text(); }
-    QString Lamp() const { return Find<QLabel>("FComIndicatorLabel")->text(); }
+    // The lamp's whole text, as its hint keeps it; what is drawn is cut to fit.
+    QString Lamp() const {
+        const auto* label = Find<QLabel>("FComIndicatorLabel");
+        if (label->isVisible())
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+        return label->toolTip();
+    }
     TAlphaColor LampColor() const { return Find<TStatusRect>("FComIndicatorRect")->Fill(); }
     TSidebarItem* Item(std::int32_t ATag) const {
         for (TSidebarItem* item : window->Sidebar()->Items())
@@ -261,6 +268,11 @@ protected:
 };
 
 TEST_F(MainWindowHeater, OpensShowsLiveValuesAndCloses) {
+    // On screen at the smallest size: the lamp's long port path is cut to fit, whole in its hint.
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(window->minimumSize());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->ConnectionSettings()->SetDisplayMode(TDisplayMode::dmTiles);
     Find<QPushButton>("FbtnOpenClosePort")->click();
     EXPECT_EQ(Status(), "Порт " + heater.Path() + " успешно открыт");

@@ -222,6 +222,10 @@ void TConnectionSettingsLayout::UpdateCOMPorts() {
         const QSignalBlocker blocker(FcmbCOMPort);
         FcmbCOMPort->clear();
         FcmbCOMPort->addItems(ports.isEmpty() ? QStringList{NoPortEntry} : ports);
+        // A long path is cut in the list; the hint of each entry and of the list keep it whole.
+        for (int index = 0; index < FcmbCOMPort->count(); ++index)
+            FcmbCOMPort->setItemData(index, FcmbCOMPort->itemText(index), Qt::ToolTipRole);
+        FcmbCOMPort->setToolTip(FcmbCOMPort->currentText());
         FcmbCOMPort->setCurrentIndex(FcmbCOMPort->findText(previousPort));
     }
     if (ports.isEmpty()) {
@@ -305,6 +309,7 @@ void TConnectionSettingsLayout::SetBaudRate(std::int32_t AValue) {
 }
 
 void TConnectionSettingsLayout::COMPortSelectionChanged() {
+    FcmbCOMPort->setToolTip(FcmbCOMPort->currentText());
     if (FIsPortOpen) {
         Report(QStringLiteral("Невозможно изменить порт при открытом соединении"),
                TStatusColors::Warning);

@@ -40,11 +40,13 @@ constexpr qint64 Hour = 60 * Minute;
 constexpr qint64 ShortestView = 10 * Second;
 constexpr qint64 LongestView = 31 * 24 * Hour;
 // Room around every plot area, the same on every chart so that their time axes line up.
-constexpr qreal PlotLeft = 72;
+constexpr qreal PlotLeft = 86;
 constexpr qreal PlotRight = 72;
 constexpr qreal PlotTop = 34;
 constexpr qreal PlotBottom = 8;
 constexpr qreal BandBottom = 26;
+// The least height between two marks of a value axis that keeps their labels whole.
+constexpr qreal MinTickSpacing = 26;
 constexpr int BandHeight = 110;
 // A press that moves less than this is a click, not a drag.
 constexpr qreal ClickSlack = 4;
@@ -211,6 +213,11 @@ TTrendsPage::TChart& TTrendsPage::AddChart(const QString& AName, const QString& 
     chart.Values = new QValueAxis(chart.Chart);
     chart.Values->setTitleText(AUnit);
     chart.Values->setLabelFormat(QStringLiteral("%.0f"));
+    // Small enough that a chart of the smallest window still has room for every label.
+    QFont labels = chart.Values->labelsFont();
+    labels.setPixelSize(10);
+    chart.Values->setLabelsFont(labels);
+    chart.Time->setLabelsFont(labels);
     chart.Chart->addAxis(chart.Values, Qt::AlignLeft);
     chart.View = new QChartView(chart.Chart, FChartsArea);
     chart.View->setObjectName(AName + QStringLiteral("View"));
@@ -532,6 +539,14 @@ void TTrendsPage::FitValueAxis(QValueAxis* AAxis, std::initializer_list<TTrendCh
     const double span = std::max(AMinimumSpan, (high - low) * 1.1);
     AAxis->setRange(middle - span / 2, middle + span / 2);
     AAxis->applyNiceNumbers();
+    // No more marks than the chart's height has room for, or their labels are cut to "...".
+    for (const TChart& chart : FCharts)
+        if (chart.Values == AAxis || chart.Right == AAxis) {
+            const int room =
+                static_cast<int>(chart.Chart->plotArea().height() / MinTickSpacing) + 1;
+            if (room >= 2 && AAxis->tickCount() > room)
+                AAxis->setTickCount(room);
+        }
 }
 
 void TTrendsPage::DrawBand(int AColumns) {

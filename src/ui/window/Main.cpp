@@ -620,16 +620,29 @@ void TFormMain::SetComIndicator(bool AOpen, const QString& APort, const QString&
     FComActivityTimer.stop();
     if (!AOpen) {
         FComIndicatorRect->SetFill(TColorNames::Red);
-        FComIndicatorLabel->setText(QStringLiteral("COM порт закрыт"));
+        SetComIndicatorText(QStringLiteral("COM порт закрыт"));
         return;
     }
     FComIndicatorRect->SetFill(Lime);
     if (APort.isEmpty())
-        FComIndicatorLabel->setText(QStringLiteral("COM порт открыт"));
+        SetComIndicatorText(QStringLiteral("COM порт открыт"));
     else if (ARate.isEmpty())
-        FComIndicatorLabel->setText(QStringLiteral("✅ %1").arg(APort));
+        SetComIndicatorText(QStringLiteral("✅ %1").arg(APort));
     else
-        FComIndicatorLabel->setText(QStringLiteral("✅ %1 (%2 бод)").arg(APort, ARate));
+        SetComIndicatorText(QStringLiteral("✅ %1 (%2 бод)").arg(APort, ARate));
+}
+
+// A long port path is cut in its middle, where paths differ least; the hint keeps it whole.
+void TFormMain::SetComIndicatorText(const QString& AText) {
+    FComIndicatorLabel->setToolTip(AText);
+    // Measured in the font its style sheet gives it.
+    FComIndicatorLabel->ensurePolished();
+    // The panel less its margin, the lamp and the space after it.
+    const int room = ComIndicatorWidth - 6 - 16 - 10;
+    const QFontMetrics metrics = FComIndicatorLabel->fontMetrics();
+    FComIndicatorLabel->setText(metrics.horizontalAdvance(AText) <= room
+                                    ? AText
+                                    : metrics.elidedText(AText, Qt::ElideMiddle, room));
 }
 
 void TFormMain::StartComActivity() {
@@ -638,7 +651,7 @@ void TFormMain::StartComActivity() {
     FComActivityTimer.start();
     FIsComIndicatorActive = true;
     FComIndicatorRect->SetFill(Yellow);
-    FComIndicatorLabel->setText(QStringLiteral("Подключение..."));
+    SetComIndicatorText(QStringLiteral("Подключение..."));
 }
 
 void TFormMain::StopComActivity() {

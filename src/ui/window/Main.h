@@ -116,6 +116,7 @@ private:
 
     void SetComIndicator(bool AOpen, const QString& APort = QString(),
                          const QString& ARate = QString());
+    void SetComIndicatorText(const QString& AText);
     void StartComActivity();
     void StopComActivity();
     void ComActivityTick();

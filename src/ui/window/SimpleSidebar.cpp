@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 constexpr TAlphaColor StripColor = 0xFFF5F5F5;
 constexpr TAlphaColor SelectedColor = 0xFF0000FF;
@@ -253,6 +255,13 @@ TSidebarItem* TSimpleSidebar::AddItem(const QString& ACaption, const QString& AI
         setTabOrder(container, FItems.constLast()->Container());
     FItems.append(item);
     FItemColumn->insertWidget(0, container);
+    // The strip is as wide as its widest caption needs when selected (bold), at least its design
+    // width.
+    QFont bold = container->font();
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    const int needed = 15 + 25 + 10 + QFontMetrics(bold).horizontalAdvance(ACaption) + 10;
+    FSidebarRect->setFixedWidth(std::max(FSidebarRect->width(), needed));
     FItemColumn->setContentsMargins(2, 0, 0, 0);
     return item;
 }
