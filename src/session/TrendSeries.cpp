@@ -262,6 +262,19 @@ std::vector<TFaultMark> TTrendSeries::FaultMarks(qint64 AFrom, qint64 ATo, int A
     return marks;
 }
 
+std::vector<std::pair<qint64, qint64>> TTrendSeries::Gaps(qint64 AFrom, qint64 ATo) const {
+    std::vector<std::pair<qint64, qint64>> gaps;
+    // From the sample before the view, so that a gap running into it is found.
+    const qsizetype end = std::min(Size(), UpperBound(ATo) + 1);
+    for (qsizetype index = std::max<qsizetype>(1, LowerBound(AFrom)); index < end; ++index) {
+        const qint64 before = At(index - 1).Time;
+        const qint64 after = At(index).Time;
+        if (after - before > GapMs && after > AFrom && before < ATo)
+            gaps.emplace_back(before, after);
+    }
+    return gaps;
+}
+
 std::size_t TTrendSeries::MemoryBytes() const {
     std::size_t texts = 0;
     for (const QString& text : FTexts)

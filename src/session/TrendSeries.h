@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The quantities the charts draw, each as a line of its own.
@@ -92,6 +93,11 @@ public:
     // one. With more changes than columns, one per column: its first change to a fault, or else
     // its last change.
     std::vector<TFaultMark> FaultMarks(qint64 AFrom, qint64 ATo, int AColumns) const;
+
+    // Samples further apart than this have no data between them: nothing is drawn there.
+    static constexpr qint64 GapMs = 3000;
+    // The stretches of [AFrom, ATo] without data, from the sample before each to the one after.
+    std::vector<std::pair<qint64, qint64>> Gaps(qint64 AFrom, qint64 ATo) const;
 
     // The memory the samples take, the unused reserve included.
     std::size_t MemoryBytes() const;

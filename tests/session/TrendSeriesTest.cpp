@@ -182,3 +182,15 @@ TEST(TrendSeries, FaultMarksWhereTheCodeChanges) {
               std::vector<TFaultMark>({{Start, 5}}))
         << "one column keeps its first fault";
 }
+
+TEST(TrendSeries, GapsAreStretchesOfMoreThanThreeSecondsBetweenSamples) {
+    TTrendSeries series(100);
+    for (const qint64 second : {0, 1, 2, 6, 7, 10, 20})
+        series.Append(second * 1000, TDeviceLogRecord{});
+    using TGaps = std::vector<std::pair<qint64, qint64>>;
+    EXPECT_EQ(series.Gaps(0, 20000), (TGaps{{2000, 6000}, {10000, 20000}}));
+    EXPECT_EQ(series.Gaps(12000, 15000), (TGaps{{10000, 20000}})) << "a gap across the view";
+    EXPECT_EQ(series.Gaps(0, 5000), (TGaps{{2000, 6000}})) << "one running out of the view";
+    EXPECT_TRUE(series.Gaps(6000, 9000).empty()) << "three seconds apart is no gap";
+    EXPECT_TRUE(TTrendSeries(10).Gaps(0, 1000).empty());
+}

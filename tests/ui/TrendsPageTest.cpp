@@ -232,3 +232,27 @@ TEST(TrendsPageReplay, StartsAtTheMomentTheProgramNamedTheLog) {
     EXPECT_EQ(TTrendsPage::ReplayStart("стенд 3.txt"),
               QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch());
 }
+
+// A stretch without data (a pulled port, a paused stream) breaks every line and is marked on the
+// band; the lines never bridge it with values the heater did not send.
+TEST_F(TrendsPage, AGapInTheDataBreaksTheLinesAndIsMarkedOnTheBand) {
+    Feed(10);
+    page.Redraw();
+    for (std::size_t channel = 0; channel < TrendChannelCount; ++channel)
+        EXPECT_EQ(page.LineRunCount(static_cast<TTrendChannel>(channel)), 1) << channel;
+    EXPECT_TRUE(page.BandGaps().empty());
+
+    Feed(10, 20); // ten seconds of silence after the ninth
+    ASSERT_EQ(page.BandGaps().size(), 1u);
+    EXPECT_EQ(page.BandGaps().front(), std::make_pair(Start + 9 * Second, Start + 20 * Second));
+    for (std::size_t channel = 0; channel < TrendChannelCount; ++channel) {
+        const auto kind = static_cast<TTrendChannel>(channel);
+        EXPECT_EQ(page.LineRunCount(kind), 2) << channel;
+        EXPECT_EQ(page.LinePoints(kind).size(), 20) << channel << ": every sample still drawn";
+    }
+
+    // A gap of up to three seconds is a late packet, not missing data.
+    Feed(5, 32);
+    EXPECT_EQ(page.BandGaps().size(), 1u);
+    EXPECT_EQ(page.LineRunCount(TTrendChannel::Voltage), 2);
+}

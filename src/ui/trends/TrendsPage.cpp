@@ -323,6 +323,14 @@ void TTrendsPage::CreateBand() {
         series->attachAxis(band.Values);
         return series;
     };
+    FGapEdge = new QLineSeries(band.Chart);
+    auto* gaps = new QAreaSeries(FGapEdge);
+    gaps->setName(QStringLiteral("нет данных"));
+    gaps->setBrush(QBrush(QColor(0x9E, 0x9E, 0x9E), Qt::BDiagPattern));
+    gaps->setPen(Qt::NoPen);
+    band.Chart->addSeries(gaps);
+    gaps->attachAxis(band.Time);
+    gaps->attachAxis(band.Values);
     FFaultSeries = marks(QStringLiteral("Неисправность"), QColor(0xD3, 0x2F, 0x2F),
                          QScatterSeries::MarkerShapeTriangle);
     FClearSeries = marks(QStringLiteral("Сброс неисправности"), QColor(0x2E, 0x7D, 0x32),
@@ -487,7 +495,51 @@ void TTrendsPage::UpdateButtons() {
 }
 
 QList<QPointF> TTrendsPage::LinePoints(TTrendChannel AChannel) const {
-    return FLines[static_cast<std::size_t>(AChannel)]->points();
+    const auto channel = static_cast<std::size_t>(AChannel);
+    QList<QPointF> points = FLines[channel]->points();
+    for (const QLineSeries* run : FLineRuns[channel])
+        points += run->points();
+    return points;
+}
+
+int TTrendsPage::LineRunCount(TTrendChannel AChannel) const {
+    const auto channel = static_cast<std::size_t>(AChannel);
+    int runs = FLines[channel]->count() > 0 ? 1 : 0;
+    for (const QLineSeries* run : FLineRuns[channel])
+        runs += run->count() > 0 ? 1 : 0;
+    return runs;
+}
+
+// A line never crosses a stretch without data: it would invent values the heater never sent.
+void TTrendsPage::DrawLine(TTrendChannel AChannel, const QList<QPointF>& APoints,
+                           const std::vector<std::pair<qint64, qint64>>& AGaps) {
+    const auto channel = static_cast<std::size_t>(AChannel);
+    std::vector<QList<QPointF>> runs(1);
+    auto gap = AGaps.begin();
+    for (const QPointF& point : APoints) {
+        while (gap != AGaps.end() && point.x() >= static_cast<qreal>(gap->second)) {
+            if (!runs.back().isEmpty())
+                runs.emplace_back();
+            ++gap;
+        }
+        runs.back() << point;
+    }
+    QLineSeries* first = FLines[channel];
+    std::vector<QLineSeries*>& further = FLineRuns[channel];
+    while (further.size() + 1 < runs.size()) {
+        auto* run = new QLineSeries(first->chart());
+        run->setPen(first->pen());
+        first->chart()->addSeries(run);
+        for (QAbstractAxis* axis : first->attachedAxes())
+            run->attachAxis(axis);
+        // One entry in the legend for the whole line.
+        for (QLegendMarker* marker : first->chart()->legend()->markers(run))
+            marker->setVisible(false);
+        further.push_back(run);
+    }
+    first->replace(runs.front());
+    for (std::size_t index = 0; index < further.size(); ++index)
+        further[index]->replace(index + 1 < runs.size() ? runs[index + 1] : QList<QPointF>());
 }
 
 void TTrendsPage::Redraw() {
@@ -495,9 +547,11 @@ void TTrendsPage::Redraw() {
     UpdateViewRange();
     const TTrendSeries& shown = Shown();
     const int columns = std::max(100, static_cast<int>(FCharts.front().Chart->plotArea().width()));
-    for (std::size_t channel = 0; channel < TrendChannelCount; ++channel)
-        FLines[channel]->replace(
-            shown.Points(static_cast<TTrendChannel>(channel), FViewFrom, FViewTo, columns));
+    const std::vector<std::pair<qint64, qint64>> gaps = shown.Gaps(FViewFrom, FViewTo);
+    for (std::size_t channel = 0; channel < TrendChannelCount; ++channel) {
+        const auto kind = static_cast<TTrendChannel>(channel);
+        DrawLine(kind, shown.Points(kind, FViewFrom, FViewTo, columns), gaps);
+    }
 
     using enum TTrendChannel;
     FitValueAxis(FCharts[0].Values, {LiquidTemperature, OverheatTemperature, PlateTemperature}, 10);
@@ -525,7 +579,7 @@ void TTrendsPage::FitValueAxis(QValueAxis* AAxis, std::initializer_list<TTrendCh
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
     for (const TTrendChannel channel : AChannels)
-        for (const QPointF& point : FLines[static_cast<std::size_t>(channel)]->points()) {
+        for (const QPointF& point : LinePoints(channel)) {
             if (point.x() < FViewFrom || point.x() > FViewTo)
                 continue;
             low = std::min(low, point.y());
@@ -561,6 +615,12 @@ void TTrendsPage::DrawBand(int AColumns) {
     }
     for (std::size_t slot = 0; slot < FStageEdges.size(); ++slot)
         FStageEdges[slot]->replace(edges[slot]);
+    FBandGaps = shown.Gaps(FViewFrom, FViewTo);
+    QList<QPointF> gapEdge;
+    for (const auto& [from, to] : FBandGaps)
+        gapEdge << QPointF(static_cast<qreal>(from), 0) << QPointF(static_cast<qreal>(from), 1)
+                << QPointF(static_cast<qreal>(to), 1) << QPointF(static_cast<qreal>(to), 0);
+    FGapEdge->replace(gapEdge);
 
     FFaultMarkList = shown.FaultMarks(FViewFrom, FViewTo, AColumns);
     QList<QPointF> faults;

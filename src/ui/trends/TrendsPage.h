@@ -85,8 +85,12 @@ public:
     const TTrendSeries& Samples() const { return FSamples; }
     // The samples on the charts: the session's or the shown log's.
     const TTrendSeries& Shown() const { return IsReplaying() ? FReplay : FSamples; }
-    // The points each chart line holds, as last drawn.
+    // The points each chart line holds, as last drawn, run after run.
     QList<QPointF> LinePoints(TTrendChannel AChannel) const;
+    // How many unbroken runs a chart line was last drawn in.
+    int LineRunCount(TTrendChannel AChannel) const;
+    // The stretches the band last marked "нет данных".
+    const std::vector<std::pair<qint64, qint64>>& BandGaps() const { return FBandGaps; }
     // The stages of the band as last drawn, in time order.
     const std::vector<TStageRun>& BandRuns() const { return FBandRuns; }
     const std::vector<TFaultMark>& FaultMarks() const { return FFaultMarkList; }
@@ -127,6 +131,9 @@ private:
     void AddLine(TChart& AChart, TTrendChannel AChannel, const QString& AName, QColor AColor,
                  QValueAxis* AAxis);
     void CreateBand();
+    // Draws AChannel's points split at AGaps into runs of their own.
+    void DrawLine(TTrendChannel AChannel, const QList<QPointF>& APoints,
+                  const std::vector<std::pair<qint64, qint64>>& AGaps);
     void ScheduleAlign();
     void AlignPlotAreas();
     void ScheduleRedraw();
@@ -155,6 +162,11 @@ private:
 
     std::vector<TChart> FCharts;
     std::array<QLineSeries*, TrendChannelCount> FLines{};
+    // Every channel's line is drawn in runs, broken where the data has a gap: FLines holds the
+    // first run (the one named in the legend), this the further ones, made as they are needed.
+    std::array<std::vector<QLineSeries*>, TrendChannelCount> FLineRuns;
+    QLineSeries* FGapEdge{nullptr};
+    std::vector<std::pair<qint64, qint64>> FBandGaps;
     std::vector<QLineSeries*> FStageEdges;
     std::vector<QAreaSeries*> FStageAreas;
     QScatterSeries* FFaultSeries{nullptr};
