@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-jetbrains-mono qt6-translations-l10n
-  xvfb xauth
+  xvfb xauth at-spi2-core dbus dbus-x11 python3-pyatspi
 )
 # libFuzzer comes with clang; Debian's default clang 14 cannot compile this code base.
 fuzz_packages=(clang-19 libclang-rt-19-dev)
