@@ -1,5 +1,6 @@
 #include "JournalModel.h"
 #include "MainPage.h"
+#include "StandingExchanger.h"
 
 #include <QApplication>
 
@@ -81,12 +82,7 @@ void BM_PagePacketOnFullJournal(benchmark::State& AState) {
     TSession session;
     TSessionRecording recording(session);
     TMainPage page(nullptr, session, recording, nullptr);
-    auto exchanger = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-    for (QTimer* timer :
-         {&exchanger->getDataTimer, &exchanger->timeoutTimer, &exchanger->tmrReconnecting})
-        timer->stop();
-    exchanger->FCountPacks = TDataExchanger::KeepAlive;
-    session.Adopt(std::move(exchanger));
+    ConnectStandingStill(session, TDataExchanger::KeepAlive);
     TDataExchanger& link = *session.Exchanger();
     TParams& params = link.Protocol3->ParamsRef();
     params.Version = {22, 1, 1, 9, 7, 14, 11, 26};

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 #include "MainPage.h"
+#include "StandingExchanger.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -36,13 +37,8 @@ struct TPageFixture {
     TPageFixture() {
         page.resize(1600, 900);
         page.show();
-        auto exchanger = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-        // Stopped, so that no reconnection runs inside the timed loops.
-        for (QTimer* timer :
-             {&exchanger->getDataTimer, &exchanger->timeoutTimer, &exchanger->tmrReconnecting})
-            timer->stop();
-        exchanger->FCountPacks = TDataExchanger::KeepAlive;
-        session.Adopt(std::move(exchanger));
+        // Its timers stopped, so that no reconnection runs inside the timed loops.
+        ConnectStandingStill(session, TDataExchanger::KeepAlive);
         TParams& params = Params();
         params.Version = {22, 1, 5, 9, 255, 14, 11, 26};
         params.AssemblyDevice = 115;

@@ -134,10 +134,12 @@ void TSessionRecording::WriteRow() {
             emit RowFailed(reason);
         return;
     }
-    FRowError.clear();
+    const bool resumed = !std::exchange(FRowError, QString()).isEmpty();
     FRows += 1 + std::exchange(FWaitingRows, 0);
     if (FRecovery.IsOpen() && !KeepRecoveryCopy())
         emit RecoveryCopyFailed(FRecovery.Error());
+    if (resumed)
+        emit RowsResumed();
     emit RowWritten(FRows);
 }
 

@@ -76,6 +76,8 @@ signals:
     void RowWritten(qint64 ARows);
     // A row could not be written; said once until a row is written again.
     void RowFailed(const QString& AReason);
+    // Rows are written again after a failure.
+    void RowsResumed();
     // The copy on disk cannot be kept; the recording goes on in memory.
     void RecoveryCopyFailed(const QString& AReason);
     // The recording could not be started.

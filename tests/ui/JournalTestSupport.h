@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "MainPage.h"
 #include "SaveDialog.h"
+#include "StandingExchanger.h"
 #include "TestGuards.h"
 
 #include <QDialog>
@@ -116,18 +117,6 @@ inline QByteArray LogFileBytes(const QStringList& ALines) {
     for (const QString& line : ALines)
         bytes += line.toUtf8() + "\r\n";
     return bytes;
-}
-
-// Gives ASession an exchanger that stands still on a port that does not exist, its request
-// cycle at AStep, so that the test alone decides what the codec holds and when a packet arrives.
-inline void ConnectStandingStill(TSession& ASession,
-                                 std::int32_t AStep = TDataExchanger::StartStream) {
-    auto exchanger = std::make_unique<TDataExchanger>("ovrix-no-such-port", 9600, "Protocol_3");
-    for (QTimer* timer :
-         {&exchanger->getDataTimer, &exchanger->timeoutTimer, &exchanger->tmrReconnecting})
-        timer->stop();
-    exchanger->FCountPacks = AStep;
-    ASession.Adopt(std::move(exchanger));
 }
 
 // The refreshes of one accepted packet, as the exchanger makes them.

@@ -153,12 +153,7 @@ void TMainPage::ConnectSession() {
     connect(&FRecording, &TSessionRecording::Finished, this, &TMainPage::RecordingFinished);
     connect(&FRecording, &TSessionRecording::RowFailed, this, &TMainPage::ShowRowFailure);
     connect(&FRecording, &TSessionRecording::RowWritten, this, &TMainPage::UpdateRecordingLine);
-    connect(&FRecording, &TSessionRecording::RowWritten, this, [this] {
-        if (!FSaveButton->property("Failed").toBool())
-            return;
-        FSaveButton->setProperty("Failed", false);
-        UpdateButtonsState();
-    });
+    connect(&FRecording, &TSessionRecording::RowsResumed, this, &TMainPage::UpdateButtonsState);
     // Said once a recording: it goes on in memory all the same.
     connect(&FRecording, &TSessionRecording::RecoveryCopyFailed, this,
             [this](const QString& AReason) {
@@ -243,20 +238,20 @@ void TMainPage::CreateTopButtons() {
                                             QStringLiteral("🧹 Очистить таблицу"),
                                             160, &TMainPage::ClearTableClick);
     StyleButton(FClearTableButton, 14, TColorNames::DarkGrey, ClearTableTint);
-    FStartStopDataExchangerButton = CreateCommandButton(
-        FTopButtonsContainer, QStringLiteral("⏹ Остановить обмен данными"),
-        200, &TMainPage::DataExchangeClick);
-    FitCaption(FStartStopDataExchangerButton, QStringLiteral("▶ Возобновить обмен данными"));
+    FStartStopDataExchangerButton =
+        CreateCommandButton(FTopButtonsContainer, Caption(TSession::TCommand::Pause), 200,
+                            &TMainPage::DataExchangeClick);
+    FitCaption(FStartStopDataExchangerButton, Caption(TSession::TCommand::Resume));
     FStartStopDataExchangerButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Space")));
     FStartStopDataExchangerButton->setToolTip(
         QStringLiteral("Остановить или возобновить обмен данными (Ctrl+Space)"));
     FStartStopButton =
-        CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп изделия"), 160,
+        CreateCommandButton(FTopButtonsContainer, Caption(TSession::TCommand::StartStop), 160,
                             &TMainPage::StartStopClick);
     FStartStopWaterPumpButton = CreateCommandButton(
-        FTopButtonsContainer, QStringLiteral("🔘 Пуск/Стоп помпы"), 160, &TMainPage::PumpClick);
+        FTopButtonsContainer, Caption(TSession::TCommand::Pump), 160, &TMainPage::PumpClick);
     FRemoveLockButton =
-        CreateCommandButton(FTopButtonsContainer, QStringLiteral("🔘 Снять блокировку"), 160,
+        CreateCommandButton(FTopButtonsContainer, Caption(TSession::TCommand::RemoveLock), 160,
                             &TMainPage::RemoveLockClick);
 
     const std::pair<QPushButton*, const char*> named[] = {
@@ -518,7 +513,7 @@ void TMainPage::UpdateButtonsState() {
             QStringLiteral("Сохранить лог (Ctrl+S)\r\n") +
             (lastPath.isEmpty() ? QString() : QStringLiteral("Путь: ") + lastPath));
     // A recording whose rows cannot be written says so on its button until one is written again.
-    if (FSaveButton->property("Failed").toBool() && !FRecording.RowError().isEmpty()) {
+    if (!FRecording.RowError().isEmpty()) {
         StyleButton(FSaveButton, 20, TColorNames::Orange);
         FSaveButton->setToolTip(QStringLiteral("Строка лога не записана: ") +
                                 FRecording.RowError());
@@ -531,10 +526,10 @@ void TMainPage::UpdateControlButtons() {
     for (QPushButton* button : {FStartStopDataExchangerButton, FStartStopButton,
                                 FStartStopWaterPumpButton, FRemoveLockButton})
         button->setEnabled(open && (!pending || CommandButton(*pending) != button));
-    UpdatePauseCaption(FSession.IsPaused());
-    FStartStopButton->setText(QStringLiteral("🔘 Пуск/Стоп изделия"));
-    FStartStopWaterPumpButton->setText(QStringLiteral("🔘 Пуск/Стоп помпы"));
-    FRemoveLockButton->setText(QStringLiteral("🔘 Снять блокировку"));
+    using enum TSession::TCommand;
+    FStartStopDataExchangerButton->setText(Caption(FSession.IsPaused() ? Resume : Pause));
+    for (const TSession::TCommand command : {StartStop, Pump, RemoveLock})
+        CommandButton(command)->setText(Caption(command));
     // A command the heater has not confirmed yet says so on its button, which waits.
     if (pending)
         CommandButton(*pending)->setText(QStringLiteral("⏳ ") + TSession::CommandName(*pending));
@@ -555,10 +550,19 @@ QPushButton* TMainPage::CommandButton(TSession::TCommand ACommand) const {
     return FStartStopDataExchangerButton;
 }
 
-void TMainPage::UpdatePauseCaption(bool APaused) {
-    FStartStopDataExchangerButton->setText(
-        APaused ? QStringLiteral("▶ Возобновить обмен данными")
-                : QStringLiteral("⏹ Остановить обмен данными"));
+// What a command's button says: the command's name after its sign.
+QString TMainPage::Caption(TSession::TCommand ACommand) {
+    switch (ACommand) {
+    case TSession::TCommand::Pause:
+        return QStringLiteral("⏹ ") + TSession::CommandName(ACommand);
+    case TSession::TCommand::Resume:
+        return QStringLiteral("▶ ") + TSession::CommandName(ACommand);
+    case TSession::TCommand::StartStop:
+    case TSession::TCommand::Pump:
+    case TSession::TCommand::RemoveLock:
+        break;
+    }
+    return QStringLiteral("🔘 ") + TSession::CommandName(ACommand);
 }
 
 void TMainPage::ShowNoValues() {
@@ -717,7 +721,6 @@ void TMainPage::RecordingStarted() {
     UpdateRecordingLine();
     FSaveButton->setEnabled(true);
     FSaveAsButton->setEnabled(true);
-    FSaveButton->setProperty("Failed", false);
     UpdateButtonsState();
     Report(QStringLiteral(" Запись лога начата"), TColorNames::Green);
 }
@@ -725,7 +728,6 @@ void TMainPage::RecordingStarted() {
 void TMainPage::RecordingFinished() {
     FSaveButton->setEnabled(false);
     FSaveAsButton->setEnabled(false);
-    FSaveButton->setProperty("Failed", false);
     UpdateButtonsState();
     UpdateRecordingLine();
     const QString file = QDir::toNativeSeparators(FRecording.LastSavedFile());
@@ -737,7 +739,6 @@ void TMainPage::RecordingFinished() {
 
 // The recording goes on trying every second; the engineer is told once, here and on the button.
 void TMainPage::ShowRowFailure(const QString& AReason) {
-    FSaveButton->setProperty("Failed", true);
     UpdateButtonsState();
     Report(QStringLiteral("Строка лога не записана: ") + AReason, TStatusColors::Error);
 }

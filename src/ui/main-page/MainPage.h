@@ -88,7 +88,7 @@ private:
     void LayoutScrollContent();
     void UpdateButtonsState();
     void UpdateControlButtons();
-    void UpdatePauseCaption(bool APaused);
+    static QString Caption(TSession::TCommand ACommand);
     QPushButton* CommandButton(TSession::TCommand ACommand) const;
     // Before the first packet of a connection and after it: no tile shows a reading.
     void ShowNoValues();
