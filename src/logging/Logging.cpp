@@ -1,6 +1,7 @@
 #include "Logging.h"
 
 #include "LogLines.h"
+#include "LogNames.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -203,7 +204,7 @@ TLogging::TLogging(std::int32_t AAssembly, std::int32_t ASerialNumber, TSaveOpti
         FLogMode = TLogMode::lmFile;
         FCustomPath = GetDefaultAppPath();
         FUseCustomPath = true;
-        OpenLogFile(LogFolder() + FFileName);
+        OpenLogFile(LogFolder());
         FIsSaved = true;
         break;
     case TSaveOption::soMemory:
@@ -232,7 +233,7 @@ void TLogging::OpenPrompted() {
         return;
     }
     FLogMode = TLogMode::lmFile;
-    OpenLogFile(LogFolder() + FFileName);
+    OpenLogFile(LogFolder());
     FIsSaved = true;
 }
 
@@ -246,8 +247,10 @@ TLogging::~TLogging() {
     } catch (const std::exception&) {
         // The file is closed below whatever happened; a destructor must not throw.
     }
-    if (FLogWriter)
+    if (FLogWriter) {
         FLogWriter->flush();
+        LogNames::LetGo(FLogFilePath);
+    }
 }
 
 void TLogging::SetCommonParameters(const QStringList& ANames) {
@@ -345,15 +348,33 @@ void TLogging::FlushPending() {
     }
 }
 
-void TLogging::OpenLogFile(const QString& AFileName, const QStringList& AFirstLines) {
-    EnsureDirectory(ExtractFilePath(AFileName));
-    WriteWholeFile(AFileName, AFirstLines);
-    auto writer = std::make_unique<QFile>(AFileName);
+void TLogging::OpenLogFile(const QString& AFolder, const QStringList& AFirstLines) {
+    EnsureDirectory(AFolder);
+    QString path = AFolder + FFileName;
+    // A name the engineer picked in the location dialog is theirs to replace; the log's own name
+    // never goes over another file.
+    if (!FNameChosen) {
+        QString reason;
+        const std::optional<QString> reserved = LogNames::Reserve(AFolder, FFileName, &reason);
+        if (!reserved)
+            throw EFileOperationFailed("Cannot create the log file " + path.toStdString(), reason);
+        path = *reserved;
+    }
+    try {
+        WriteWholeFile(path, AFirstLines);
+    } catch (const std::exception&) {
+        if (!FNameChosen)
+            QFile::remove(path);
+        throw;
+    }
+    auto writer = std::make_unique<QFile>(path);
     if (!writer->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw EFileOperationFailed("Cannot open the log file " + AFileName.toStdString(),
+        throw EFileOperationFailed("Cannot open the log file " + path.toStdString(),
                                    writer->errorString());
     FLogWriter = std::move(writer);
-    FLogFilePath = AFileName;
+    FLogFilePath = path;
+    FFileName = ExtractFileName(path);
+    LogNames::Hold(path);
 }
 
 void TLogging::EnsureDirectory(const QString& AFolder) {
@@ -379,7 +400,7 @@ void TLogging::BeginLogToFile(bool AskForPath) {
         lines << "// " + FComment;
     if (FMemoryLog)
         lines += *FMemoryLog;
-    OpenLogFile(LogFolder() + FFileName, lines);
+    OpenLogFile(LogFolder(), lines);
     FMemoryLog.reset();
     FLogMode = TLogMode::lmFile;
     FIsSaved = true;
@@ -445,8 +466,10 @@ bool TLogging::ChooseSaveLocation(const QString& ATitle, bool ATakeOverFileName)
     if (!chosen)
         return false;
     const QString name = ExtractFileName(*chosen);
-    if (ATakeOverFileName && !name.isEmpty())
+    if (ATakeOverFileName && !name.isEmpty()) {
         FFileName = name;
+        FNameChosen = true;
+    }
     return true;
 }
 
@@ -499,11 +522,12 @@ bool TLogging::SaveToFile(const QString& AFilePath) {
         return true;
     if (!FMemoryLog || FMemoryLog->isEmpty())
         return true;
+    // A folder alone (or nothing: the log's folder) takes the log's own name, never over
+    // another file; a whole path is the caller's choice.
     QString target = AFilePath;
-    if (target.isEmpty())
-        target = LogFolder() + FFileName;
-    else if (ExtractFileName(target).isEmpty())
-        target += FFileName;
+    const bool ownName = target.isEmpty() || ExtractFileName(target).isEmpty();
+    if (ownName)
+        target = OwnNameIn(target.isEmpty() ? LogFolder() : target);
     QStringList lines;
     if (!FComment.isEmpty())
         lines << "// " + FComment;
@@ -520,7 +544,20 @@ bool TLogging::SaveToFile(const QString& AFilePath) {
         SavePathSettings();
     }
     FIsSaved = true;
+    FSavedFilePath = target;
+    if (ownName || ExtractFileName(target) == FFileName)
+        FOwnNameSaved = target;
     return true;
+}
+
+// A save again into the same folder replaces the file this log saved there under its name, and a
+// name the engineer picked in the location dialog is theirs; any other file keeps its name.
+QString TLogging::OwnNameIn(const QString& AFolder) const {
+    if (FNameChosen)
+        return AFolder + FFileName;
+    if (!FOwnNameSaved.isEmpty() && SameFile(ExtractFilePath(FOwnNameSaved), AFolder))
+        return FOwnNameSaved;
+    return LogNames::Unused(AFolder, FFileName);
 }
 
 // A file log is on disk already, so there is nothing to ask.
@@ -529,7 +566,7 @@ bool TLogging::SaveAsking(bool AskForPath) {
     if (!AskForPath || FLogMode == TLogMode::lmFile)
         return SaveToFile(QString());
     if (RememberedFolderExists())
-        return SaveToFile(WithDelimiter(FLastUsedPath) + FFileName);
+        return SaveToFile(WithDelimiter(FLastUsedPath));
     try {
         if (!ChooseSaveLocation(LogLocationTitle, true))
             return false;
@@ -548,13 +585,13 @@ bool TLogging::SaveWithDialogAndComment() {
     if (!comment.isEmpty())
         FComment = comment;
     if (RememberedFolderExists())
-        return SaveToFile(WithDelimiter(FLastUsedPath) + FFileName);
+        return SaveToFile(WithDelimiter(FLastUsedPath));
     return SaveToFile(true);
 }
 
 bool TLogging::SaveToLastUsedPath() {
     if (RememberedFolderExists())
-        return SaveToFile(WithDelimiter(FLastUsedPath) + FFileName);
+        return SaveToFile(WithDelimiter(FLastUsedPath));
     return SaveToFile(QString());
 }
 
@@ -574,7 +611,10 @@ bool TLogging::SaveIntermediate(const QString& AIntermediateName, const QString&
                      QString::number(FIntermediateCounter), now.toString(FileTimeFormat));
     }
     const QString folder = RememberedFolderExists() ? WithDelimiter(FLastUsedPath) : LogFolder();
-    const QString target = folder + name;
+    // A snapshot named by the log goes beside any earlier one; a name picked in the dialog is
+    // the engineer's to replace.
+    const QString target =
+        AIntermediateName.isEmpty() ? LogNames::Unused(folder, name) : folder + name;
     // A snapshot never replaces the file that a file log is writing.
     if (FLogMode == TLogMode::lmFile && SameFile(target, FLogFilePath))
         return SaveFailed("Cannot save a snapshot over the log file " + FLogFilePath);

@@ -96,7 +96,9 @@ public:
 
     // Every save returns true when the log was saved or there was nothing to save, false when
     // the user cancelled or writing failed; a failed save leaves any earlier file intact and
-    // LastSaveError tells why.
+    // LastSaveError tells why. A whole path is written as given, replacing a file there; a
+    // folder (ending with "/") or nothing (the log's folder) takes the log's own name, numbered
+    // when that is taken, as every save that names no file does.
     bool SaveToFile(const QString& AFilePath);
     // Only a real bool selects this form, so that a string literal never means "ask".
     template <std::same_as<bool> TBool> bool SaveToFile(TBool AskForPath) {
@@ -132,6 +134,8 @@ public:
     bool RememberLastPath() const { return FRememberLastPath; }
     void SetRememberLastPath(bool AValue) { FRememberLastPath = AValue; }
     QString LastUsedPath() const { return FLastUsedPath; }
+    // The file the last successful save wrote; empty before one.
+    QString SavedFilePath() const { return FSavedFilePath; }
     void SetLastUsedPath(const QString& AValue) { FLastUsedPath = AValue; }
     std::int32_t IntermediateCounter() const { return FIntermediateCounter; }
 
@@ -142,9 +146,10 @@ private:
     void EmitLine(const QString& ALine);
     void FlushPending();
     bool HasUnwrittenLines() const;
-    // Writes the byte order mark and AFirstLines to AFileName, replacing a file of that name,
-    // and keeps the file open for the lines that follow.
-    void OpenLogFile(const QString& AFileName, const QStringList& AFirstLines = {});
+    // Writes the byte order mark and AFirstLines to the log's file in AFolder and keeps it open
+    // for the lines that follow. The log's own name never replaces another file: a taken one is
+    // numbered (and FileName() says so); a name picked in the location dialog replaces.
+    void OpenLogFile(const QString& AFolder, const QStringList& AFirstLines = {});
     static void EnsureDirectory(const QString& AFolder);
     void LoadPathSettings();
     void SavePathSettings();
@@ -159,6 +164,7 @@ private:
     // Keeps AReason as the last save's failure and returns false.
     bool SaveFailed(const QString& AReason);
     bool RememberedFolderExists() const;
+    QString OwnNameIn(const QString& AFolder) const;
     QString LogFolder() const;
     QStringList IntermediateBody() const;
 
@@ -175,6 +181,11 @@ private:
     QStringList FHeader;
     TLogMode FLogMode{TLogMode::lmMemory};
     QString FFileName;
+    // The engineer picked FFileName in the location dialog.
+    bool FNameChosen{false};
+    QString FSavedFilePath;
+    // The file the last save under the log's own name wrote.
+    QString FOwnNameSaved;
     TSaveOption FSaveOption;
     QString FCustomPath;
     bool FUseCustomPath{false};

@@ -1,6 +1,7 @@
 #include "RecoveryFile.h"
 
 #include "LogLines.h"
+#include "LogNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,13 +46,14 @@ bool TRecoveryFile::Begin(const QString& ARecordingName, const QString& AComment
         return Fail(QStringLiteral("Cannot create folder ") + folder.path());
 
     // A name already taken (two recordings in one second) gets a number.
-    const QString base = QFileInfo(ARecordingName).completeBaseName();
-    QString name = base + QStringLiteral(".txt");
-    for (int copy = 2; folder.exists(name); ++copy)
-        name = QStringLiteral("%1 (%2).txt").arg(base).arg(copy);
-
-    FFile = std::make_unique<QFile>(folder.filePath(name));
-    if (!FFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    QString reason;
+    const std::optional<QString> path = LogNames::Reserve(
+        folder.path() + u'/', QFileInfo(ARecordingName).completeBaseName() + QStringLiteral(".txt"),
+        &reason);
+    if (!path)
+        return Fail(reason);
+    FFile = std::make_unique<QFile>(*path);
+    if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(FFile->errorString());
     QByteArray head = LogLines::ByteOrderMark;
     if (!AComment.isEmpty())

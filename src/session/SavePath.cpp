@@ -36,6 +36,12 @@ QString DocumentsLogsFolder() {
            QStringLiteral("Logs/");
 }
 
+QString Resolved(const QString& APath) {
+    if (APath.isEmpty() || IsDelimiter(APath.back()) || FileNameOf(APath).contains(u'.'))
+        return APath;
+    return APath + QStringLiteral(".txt");
+}
+
 QString NewLogFileName() {
     return QStringLiteral("log_") +
            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +

@@ -13,6 +13,9 @@ QString FileNameOf(const QString& APath);
 QString WithDelimiter(const QString& AFolder);
 // "Logs/" in the user's documents folder.
 QString DocumentsLogsFolder();
+// A typed path as it is saved: one that ends with a delimiter names a folder (the log's own name
+// is added when saving); a file name without an extension gets ".txt".
+QString Resolved(const QString& APath);
 // "log_YYYY-MM-DD_hh-mm-ss.txt" for the present moment.
 QString NewLogFileName();
 

@@ -1,11 +1,13 @@
 #include "SessionRecording.h"
 
+#include "LogNames.h"
 #include "SavePath.h"
 #include "Session.h"
 #include "SessionRecord.h"
 #include "Utilities.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 #include <stdexcept>
@@ -169,7 +171,7 @@ std::optional<QString> TSessionRecording::SaveToLastUsedPath() {
     if (!FLog)
         return QStringLiteral("нет записи");
     if (FLog->SaveToLastUsedPath()) {
-        FLastSavedFile = SavePath::WithDelimiter(FLog->LastUsedPath()) + FLog->FileName();
+        FLastSavedFile = FLog->SavedFilePath();
         Finish();
         return std::nullopt;
     }
@@ -184,28 +186,31 @@ QString TSessionRecording::SuggestedPath() const {
         folder = FLog->CustomPath();
     // Never the program's folder: an installed program may not write there, and nobody looks.
     folder = folder.isEmpty() ? SavePath::DocumentsLogsFolder() : SavePath::WithDelimiter(folder);
-    return folder + FLog->FileName();
+    return LogNames::Unused(folder, FLog->FileName());
 }
 
-std::optional<QString> TSessionRecording::SaveAs(const QString& APath, const QString& AComment) {
+std::optional<QString> TSessionRecording::SaveAs(const QString& APath, const QString& AComment,
+                                                 bool AReplace) {
     if (APath.isEmpty())
         return QStringLiteral("Пожалуйста, укажите путь для сохранения файла.");
     try {
-        QString path = TUtils::TrimControl(APath);
-        if (!path.isEmpty() && SavePath::IsDelimiter(path.back()))
-            path += FLog ? FLog->FileName() : SavePath::NewLogFileName();
-        if (!SavePath::FileNameOf(path).contains(u'.'))
-            path += QStringLiteral(".txt");
-
+        const QString path = SavePath::Resolved(TUtils::TrimControl(APath));
         // A name without a folder would land wherever the program happens to run.
         const QString folder = SavePath::FolderOf(path);
         if (folder.isEmpty())
             throw std::runtime_error("в пути не указана папка");
         if (!QDir().mkpath(folder))
             return QStringLiteral("Не удалось создать директорию: ") + folder;
-
         if (!FLog)
             return QStringLiteral("Ошибка: лог не инициализирован");
+        // A folder alone takes the log's own name, numbered when taken; a named file is replaced
+        // only when the engineer said so.
+        const bool named = !SavePath::FileNameOf(path).isEmpty();
+        if (named && QFileInfo(path).isDir())
+            return QStringLiteral("Это папка, а не файл: ") + path;
+        if (named && !AReplace && QFileInfo::exists(path))
+            return QStringLiteral("Файл уже существует: ") + path;
+
         FLog->SetComment(TUtils::TrimControl(AComment));
         if (!FLog->SaveToFile(path)) {
             const QString reason = FLog->LastSaveError();
@@ -213,7 +218,7 @@ std::optional<QString> TSessionRecording::SaveAs(const QString& APath, const QSt
                    (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
         }
         FLog->SetLastUsedPath(folder);
-        FLastSavedFile = path;
+        FLastSavedFile = FLog->SavedFilePath();
         Finish();
         return std::nullopt;
     } catch (const std::exception& error) {

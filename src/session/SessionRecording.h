@@ -43,12 +43,15 @@ public:
     // Saves the paused recording to the folder it was last saved to; the reason when it could
     // not (the log's own words), none on success.
     std::optional<QString> SaveToLastUsedPath();
-    // Saves the paused recording to APath (a file, or a folder ending with "/"; ".txt" is added
-    // to a name without an extension) with AComment; the message that refuses it, none on
-    // success. Creates the folder.
-    std::optional<QString> SaveAs(const QString& APath, const QString& AComment);
+    // Saves the paused recording to APath (a file, or a folder ending with "/" where the log's
+    // own name is taken, numbered when a file has it; ".txt" is added to a name without an
+    // extension) with AComment; the message that refuses it, none on success. A file of that
+    // name is replaced only with AReplace, the engineer's answer to the question. Creates the
+    // folder.
+    std::optional<QString> SaveAs(const QString& APath, const QString& AComment,
+                                  bool AReplace = false);
     // Where the save dialog starts: the folder last saved to, else the log's own, else "Logs" in
-    // the user's documents, with the log's name.
+    // the user's documents, with the log's name (numbered when a file has it).
     QString SuggestedPath() const;
 
     // A recording exists (running or paused).

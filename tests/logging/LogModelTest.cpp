@@ -378,10 +378,14 @@ TEST_F(LogTest, FileThatCannotBeCreatedRaisesAnInputOutputError) {
     EXPECT_EQ(log->LogMode(), TLogMode::lmMemory);
     EXPECT_EQ(*log->MemoryLog(), QStringList({Title, ""}));
 
+    // The log's folder became a file after it was chosen.
     const auto blocked = TLogging::CreateMemoryOnly(3, 4);
     blocked->SetHeader({"x"});
     blocked->WriteParameters({1});
-    ASSERT_TRUE(QDir().mkpath(ProgramFolder() + blocked->FileName()));
+    blocked->SetRememberLastPath(false);
+    blocked->SetSavePath(PathIn("gone"));
+    ASSERT_TRUE(QDir(PathIn("gone")).removeRecursively());
+    WriteFile(PathIn("gone"), "not a folder");
     EXPECT_THROW(blocked->BeginLogToFile(false), ELogFileError);
     EXPECT_EQ(blocked->LogMode(), TLogMode::lmMemory);
     EXPECT_FALSE(blocked->IsSaved());

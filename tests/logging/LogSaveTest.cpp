@@ -1,4 +1,5 @@
 #include "LogFixture.h"
+#include "LogNames.h"
 
 #include <QSaveFile>
 
@@ -263,7 +264,8 @@ TEST_F(LogSaveTest, SaveWithCommentKeepsTheOldCommentUnlessANewOneIsGiven) {
             TLogging::SetAskCommentHook({});
         const auto log = SampleLog();
         ASSERT_TRUE(log->SaveWithDialogAndComment());
-        EXPECT_EQ(FileBytes(remembered + log->FileName()),
+        // Each case's log has the same name: each takes a file of its own.
+        EXPECT_EQ(FileBytes(log->SavedFilePath()),
                   LogBytes(QStringList({c.firstLine}) + SampleLines().mid(1)));
         if (c.withBox) {
             ASSERT_EQ(FCommentQuestions.size(), 1u);
@@ -326,4 +328,68 @@ TEST_F(LogSaveTest, LineBreaksInsideALineBecomeCrLf) {
     log->BeginLogToFile(false);
     log->WriteLine("до\rпосле");
     EXPECT_EQ(FileBytes(ProgramFolder() + log->FileName()), saved + "до\r\nпосле\r\n");
+}
+
+TEST(LogNames, TheNumberGoesBeforeTheExtension) {
+    const struct {
+        const char* Name;
+        int Copy;
+        const char* Numbered;
+    } cases[] = {
+        {"2026-12-13 09-10-15 [115_1234567].txt", 1, "2026-12-13 09-10-15 [115_1234567].txt"},
+        {"2026-12-13 09-10-15 [115_1234567].txt", 2, "2026-12-13 09-10-15 [115_1234567] (2).txt"},
+        {"run.v2.txt", 12, "run.v2 (12).txt"},
+        {"без расширения", 3, "без расширения (3)"},
+        {".txt", 2, ".txt (2)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogNames::Numbered(QString::fromUtf8(c.Name), c.Copy),
+                  QString::fromUtf8(c.Numbered))
+            << c.Name << " " << c.Copy;
+}
+
+// Logs of the same heater begun in the same second, and saves that name no file, never write over
+// another file: the name is taken on disk, or held by a log whose file is open, even when that
+// file was removed meanwhile.
+TEST_F(LogSaveTest, ALogsOwnNameNeverGoesOverAnotherFile) {
+    const QString folder = MakeFolder("bench");
+    std::vector<std::unique_ptr<TLogging>> logs;
+    for (int index = 0; index < 3; ++index) {
+        auto& log = logs.emplace_back(TLogging::CreateMemoryOnly(115, 1234567));
+        log->SetRememberLastPath(false);
+        log->SetSavePath(folder);
+        log->SetHeader({"Стадия"});
+        log->BeginLogToFile(false);
+        log->WriteParameters({index});
+    }
+    const QString name = logs[0]->FileName();
+    EXPECT_EQ(logs[1]->FileName(), LogNames::Numbered(name, 2));
+    EXPECT_EQ(logs[2]->FileName(), LogNames::Numbered(name, 3));
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(FileBytes(folder + u'/' + logs[index]->FileName()),
+                  LogBytes({Title, "", "Стадия", QString::number(index)}));
+
+    ASSERT_TRUE(QFile::remove(folder + u'/' + logs[1]->FileName()));
+    auto fourth = TLogging::CreateMemoryOnly(115, 1234567);
+    fourth->SetRememberLastPath(false);
+    fourth->SetSavePath(folder);
+    fourth->BeginLogToFile(false);
+    EXPECT_EQ(fourth->FileName(), LogNames::Numbered(name, 4)) << "the second log holds its name";
+
+    // A memory log saved into the folder takes the next free name, and saved again replaces only
+    // its own file.
+    logs.clear();
+    fourth.reset();
+    const auto memory = SampleLog();
+    WriteFile(folder + u'/' + memory->FileName(), "earlier file");
+    ASSERT_TRUE(memory->SaveToFile(folder + u'/'));
+    const QString saved = memory->SavedFilePath();
+    EXPECT_EQ(saved, folder + u'/' + LogNames::Numbered(memory->FileName(), 2));
+    EXPECT_EQ(FileBytes(folder + u'/' + memory->FileName()), "earlier file");
+    const QStringList before = FilesBelow(folder);
+    memory->WriteParameters({3, 4});
+    ASSERT_TRUE(memory->SaveToFile(folder + u'/'));
+    EXPECT_EQ(memory->SavedFilePath(), saved);
+    EXPECT_EQ(FilesBelow(folder), before);
+    EXPECT_EQ(FileBytes(saved), LogBytes(SampleLines() + QStringList{"3;4"}));
 }

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "LogFixture.h"
+#include "LogNames.h"
 
 #include <cerrno>
 #include <functional>
@@ -99,9 +100,16 @@ TEST_F(WriteFailureTest, SaveThatFailsMidWriteKeepsTheEarlierFile) {
         ASSERT_NE(log->MemoryLog(), nullptr);
         EXPECT_EQ(*log->MemoryLog(), linesBefore);
 
-        // Without the limit the same save goes through, so the limit alone made it fail.
+        // Without the limit the same save goes through, so the limit alone made it fail. A file
+        // log takes its own name beside the earlier file, never over it.
         EXPECT_TRUE(c.save(*log));
         EXPECT_EQ(log->LastSaveError(), "");
+        if (log->LogMode() == TLogMode::lmFile) {
+            EXPECT_EQ(FileBytes(target), EarlierFile);
+            EXPECT_EQ(folder + u'/' + log->FileName(), LogNames::Numbered(target, 2));
+            EXPECT_GT(FileBytes(folder + u'/' + log->FileName()).size(), qsizetype(SmallLimit));
+            continue;
+        }
         EXPECT_GT(FileBytes(target).size(), qsizetype(SmallLimit));
         ASSERT_TRUE(QFile::remove(target));
     }

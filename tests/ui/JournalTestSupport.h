@@ -77,6 +77,9 @@ public:
 
     std::function<void(QDialog&)> Script;
     std::vector<QString> Messages;
+    // Asked before a file is replaced: the question, and the answer given ("Нет" unless set).
+    std::vector<QString> Questions;
+    bool Replace = false;
     int Runs = 0;
     // Whether the window was still open when the script was done.
     bool LeftOpen = false;
@@ -96,6 +99,11 @@ private:
     TScopedHook<TSaveDialogForm::TMessageHook> FMessage{
         &TSaveDialogForm::SetMessageHook,
         [this](QWidget*, const QString& AText) { Messages.push_back(AText); }};
+    TScopedHook<TSaveDialogForm::TQuestionHook> FQuestion{&TSaveDialogForm::SetQuestionHook,
+                                                          [this](QWidget*, const QString& AText) {
+                                                              Questions.push_back(AText);
+                                                              return Replace;
+                                                          }};
 };
 
 // The header line of every recording: the 22 names of a row.

@@ -172,8 +172,9 @@ TEST_F(Recording, AFailedQuickSaveOffersTheDialogAndLeavingItResumes) {
     Packet();
     ASSERT_TRUE(TickUntilRows(1));
     const TLogging* log = recording.Log();
-    // A folder where the file should go makes the save fail.
-    ASSERT_TRUE(QDir().mkpath(folder + log->FileName()));
+    // The disk takes no file of more than a few bytes: the save fails.
+    const TFileSizeLimit limit(8);
+    ASSERT_TRUE(limit.Active());
 
     for (const Case& c : cases) {
         bool pausedMeanwhile = false;

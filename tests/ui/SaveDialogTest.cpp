@@ -1,4 +1,5 @@
 #include "JournalTestSupport.h"
+#include "LogNames.h"
 #include "SavePath.h"
 
 #include <QApplication>
@@ -143,7 +144,7 @@ TEST_F(SaveDialog, CompletesThePathAndRefusesWhatCannotBeSaved) {
          logs + "taken",
          "",
          {},
-         "Не удалось сохранить файл: " + logs + "taken.txt\n",
+         "Это папка, а не файл: " + logs + "taken.txt",
          {}},
     };
     for (const Case& c : cases) {
@@ -262,9 +263,9 @@ TEST(SaveDialogAlone, WithoutALogOffersADocumentsPathAndRefusesToSave) {
     TSaveDialogForm saveDialog;
     saveDialog.Prepare(recording.SuggestedPath(), QString(), QString(), QString());
     QObject::connect(&saveDialog, &TSaveDialogForm::SaveRequested, &saveDialog,
-                     [&](const QString& APath, const QString& AComment) {
+                     [&](const QString& APath, const QString& AComment, bool AReplace) {
                          if (const std::optional<QString> refusal =
-                                 recording.SaveAs(APath, AComment))
+                                 recording.SaveAs(APath, AComment, AReplace))
                              saveDialog.Refuse(*refusal);
                          else
                              saveDialog.accept();
@@ -310,4 +311,70 @@ TEST_F(SaveDialog, TabLeavesTheCommentAndEnterSaves) {
     EXPECT_FALSE(dialog.LeftOpen) << "Enter did not save";
     EXPECT_TRUE(ReadBytes(file).startsWith(LogFileBytes({"// first", "second"})))
         << ReadBytes(file).left(40).toStdString();
+}
+
+// The log's own name never goes over another file; a name the engineer typed does, after a "Да".
+TEST_F(SaveDialog, AsksBeforeReplacingAFileAndNumbersTheLogsOwnName) {
+    const QString logs = app.Path(QStringLiteral("logs/"));
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString own = recording.Log()->FileName();
+    for (const QString& name : {own, QStringLiteral("run.txt")}) {
+        QFile earlier(logs + name);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier file\r\n");
+    }
+    struct Case {
+        const char* Name;
+        QString Typed;
+        bool Replace;     // the answer to the question
+        QString Question; // asked, or empty
+        QString Saved;    // empty: the window stays open
+    };
+    const Case cases[] = {
+        {"the folder: the next free name", logs, false, {}, logs + LogNames::Numbered(own, 2)},
+        // The log's name is taken just before: the window offers the next one.
+        {"the suggested path", {}, false, {}, {}},
+        {"a typed name, kept",
+         logs + "run",
+         false,
+         "Файл «run.txt» уже существует.\nЗаменить его?",
+         {}},
+        {"a typed name, replaced", logs + "run.txt", true,
+         "Файл «run.txt» уже существует.\nЗаменить его?", logs + "run.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString saved = c.Saved;
+        if (c.Typed.isEmpty()) {
+            const QString name = recording.Log()->FileName();
+            QFile taken(logs + name);
+            if (!taken.exists())
+                ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+            int copy = 2;
+            while (QFile::exists(logs + LogNames::Numbered(name, copy)))
+                ++copy;
+            saved = logs + LogNames::Numbered(name, copy);
+        }
+        TScriptedSaveDialog dialog([&](QDialog& ADialog) {
+            QString typed = c.Typed;
+            if (typed.isEmpty())
+                typed = TScriptedSaveDialog::PathEdit(ADialog)->text();
+            TScriptedSaveDialog::Save(ADialog, typed, QString());
+        });
+        dialog.Replace = c.Replace;
+        OpenDialog();
+        EXPECT_TRUE(dialog.Messages.empty());
+        EXPECT_EQ(dialog.Questions,
+                  c.Question.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.Question});
+        if (saved.isEmpty()) {
+            EXPECT_TRUE(dialog.LeftOpen);
+            EXPECT_EQ(ReadBytes(logs + "run.txt"), "earlier file\r\n");
+            continue;
+        }
+        EXPECT_FALSE(dialog.LeftOpen);
+        EXPECT_EQ(recording.LastSavedFile(), saved);
+        EXPECT_TRUE(ReadBytes(saved).startsWith("\xEF\xBB\xBF")) << "a log, not the earlier file";
+        Packet(); // the next recording for the next case
+    }
+    EXPECT_EQ(ReadBytes(logs + own), "earlier file\r\n");
 }

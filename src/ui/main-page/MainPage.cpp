@@ -770,8 +770,9 @@ void TMainPage::ShowSaveDialog() {
     if (!FSaveDialogForm) {
         FSaveDialogForm = std::make_unique<TSaveDialogForm>();
         connect(FSaveDialogForm.get(), &TSaveDialogForm::SaveRequested, this,
-                [this](const QString& APath, const QString& AComment) {
-                    if (const std::optional<QString> refusal = FRecording.SaveAs(APath, AComment))
+                [this](const QString& APath, const QString& AComment, bool AReplace) {
+                    if (const std::optional<QString> refusal =
+                            FRecording.SaveAs(APath, AComment, AReplace))
                         FSaveDialogForm->Refuse(*refusal);
                     else
                         FSaveDialogForm->accept();

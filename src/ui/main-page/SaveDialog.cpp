@@ -1,6 +1,7 @@
 #include "SaveDialog.h"
 
 #include "SavePath.h"
+#include "Utilities.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -38,6 +39,11 @@ TSaveDialogForm::TMessageHook& MessageHook() {
     return hook;
 }
 
+TSaveDialogForm::TQuestionHook& QuestionHook() {
+    static TSaveDialogForm::TQuestionHook hook;
+    return hook;
+}
+
 // A file dialog opens only in a folder that exists: the nearest one up the path that does.
 QString NearestExistingFolder(const QString& AFolder) {
     QString folder = QDir::cleanPath(QDir(AFolder).absolutePath());
@@ -68,6 +74,10 @@ TSaveDialogForm::TBrowseHook TSaveDialogForm::SetBrowseHook(TBrowseHook AHook) {
 
 TSaveDialogForm::TMessageHook TSaveDialogForm::SetMessageHook(TMessageHook AHook) {
     return std::exchange(MessageHook(), std::move(AHook));
+}
+
+TSaveDialogForm::TQuestionHook TSaveDialogForm::SetQuestionHook(TQuestionHook AHook) {
+    return std::exchange(QuestionHook(), std::move(AHook));
 }
 
 // Closable, but neither minimisable nor resizable.
@@ -169,7 +179,7 @@ void TSaveDialogForm::CreateControls() {
     auto* save = new QPushButton(QStringLiteral("💾 Сохранить"), bottom);
     save->setObjectName(QStringLiteral("SaveButton"));
     save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, [this] { emit SaveRequested(Path(), Comment()); });
+    connect(save, &QPushButton::clicked, this, &TSaveDialogForm::RequestSave);
     auto* cancel = new QPushButton(QStringLiteral("❌ Отмена"), bottom);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setAutoDefault(false);
@@ -229,11 +239,28 @@ bool TSaveDialogForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         const auto* key = static_cast<QKeyEvent*>(AEvent);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & Qt::ShiftModifier)) {
-            emit SaveRequested(Path(), Comment());
+            RequestSave();
             return true;
         }
     }
     return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TSaveDialogForm::RequestSave() {
+    const QString path = SavePath::Resolved(TUtils::TrimControl(Path()));
+    const QFileInfo file(path);
+    const bool replace = !SavePath::FileNameOf(path).isEmpty() && file.exists() && !file.isDir();
+    if (replace &&
+        !Ask(QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(file.fileName())))
+        return;
+    emit SaveRequested(Path(), Comment(), replace);
+}
+
+bool TSaveDialogForm::Ask(const QString& AText) {
+    if (QuestionHook())
+        return QuestionHook()(this, AText);
+    return QMessageBox::question(this, WindowTitle, AText, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TSaveDialogForm::Refuse(const QString& AReason) {

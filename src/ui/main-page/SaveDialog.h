@@ -13,7 +13,8 @@ class QPlainTextEdit;
 class QWidget;
 
 // The modal window in which the engineer picks where a recording is saved, with an optional
-// comment. "💾 Сохранить" asks its caller to save the path and the comment; the caller either
+// comment. "💾 Сохранить" asks its caller to save the path and the comment (after asking whether
+// a file of that name may be replaced); the caller either
 // accepts the window or refuses, and the refusal is shown over the window, which stays open. Made
 // by the main page on first use and kept (std::unique_ptr); its widgets are its Qt children, and it
 // owns its file-save dialog from the first browse on.
@@ -33,6 +34,9 @@ public:
     static TRunHook SetRunHook(TRunHook AHook);
     static TBrowseHook SetBrowseHook(TBrowseHook AHook);
     static TMessageHook SetMessageHook(TMessageHook AHook);
+    // Asks AText over AParent with "Да" and "Нет"; true for "Да".
+    using TQuestionHook = std::function<bool(QWidget* AParent, const QString& AText)>;
+    static TQuestionHook SetQuestionHook(TQuestionHook AHook);
 
     TSaveDialogForm();
     ~TSaveDialogForm() override;
@@ -53,10 +57,14 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 signals:
-    void SaveRequested(const QString& APath, const QString& AComment);
+    // AReplace: the path names a file that exists and the engineer agreed to replace it.
+    void SaveRequested(const QString& APath, const QString& AComment, bool AReplace);
 
 private:
     void CreateControls();
+    // Asks before a file of the typed name is replaced; a "no" keeps the window open.
+    void RequestSave();
+    bool Ask(const QString& AText);
     void BrowseClick();
     void ShowMessage(const QString& AText);
 
