@@ -6,17 +6,28 @@ TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const Q
     FRecording.SetRowsOnlyWhileConnected(true);
     connect(&FSession, &TSession::StatusReported, this, &TBenchRecorder::Report);
     connect(&FSession, &TSession::PacketRefreshed, this, &TBenchRecorder::FollowPacket);
+    connect(&FSession, &TSession::ConnectionRestored, this, [this] { ++FReconnects; });
     connect(&FRecording, &TSessionRecording::Started, this, [this] {
+        FStartFailed = false;
+        FFiles.push_back({FRecording.FileName(), 0});
         Report(QStringLiteral("Запись в ") + FRecording.FileName(), TStatusColors::Success);
     });
     connect(&FRecording, &TSessionRecording::StartFailed, this, [this](const QString& AReason) {
+        FStartFailed = true;
         Report(QStringLiteral("Не удалось начать запись: ") + AReason, TStatusColors::Error);
     });
     connect(&FRecording, &TSessionRecording::RowFailed, this, [this](const QString& AReason) {
         Report(QStringLiteral("Строка лога не записана: ") + AReason, TStatusColors::Error);
     });
-    connect(&FSession, &TSession::OpenFailed, this,
-            [this](const QString&, const QString& AReason) { FLastFailure = AReason; });
+    connect(&FRecording, &TSessionRecording::RowWritten, this, [this](qint64 ARows) {
+        if (!FFiles.empty())
+            FFiles.back().Rows = ARows;
+        FTrouble.clear();
+    });
+    connect(&FSession, &TSession::OpenFailed, this, [this](const QString&, const QString& AReason) {
+        FLastFailure = AReason;
+        FTrouble = AReason;
+    });
     FSession.Open(APort, ARate);
 }
 
@@ -31,15 +42,44 @@ std::int32_t TBenchRecorder::CurrentRate() const {
     return link ? link->FCurrentRate : 0;
 }
 
+qint64 TBenchRecorder::TotalRows() const {
+    qint64 rows = 0;
+    for (const TLogFile& file : FFiles)
+        rows += file.Rows;
+    return rows;
+}
+
+bool TBenchRecorder::Recorded() const {
+    return TotalRows() > 0 && !FStartFailed && FRecording.RowError().isEmpty();
+}
+
+QString TBenchRecorder::Summary() const {
+    QStringList files;
+    for (const TLogFile& file : FFiles)
+        files << file.Path;
+    QString error = FLastFailure.simplified();
+    if (error.isEmpty())
+        error = Recorded() ? QStringLiteral("none") : QStringLiteral("нет данных от изделия");
+    return QStringLiteral("%1: %2 rows in %3; reconnects %4; last error: %5")
+        .arg(FPort, QString::number(TotalRows()),
+             files.isEmpty() ? QStringLiteral("no file") : files.join(QStringLiteral(", ")),
+             QString::number(FReconnects), error);
+}
+
 void TBenchRecorder::Report(const QString& AText, TAlphaColor AColor) {
-    if (AColor == TStatusColors::Error)
+    if (AColor == TStatusColors::Error) {
         FLastFailure = AText;
+        FTrouble = AText;
+    }
     if (FOnReport)
         FOnReport(*this, AText, AColor);
 }
 
 void TBenchRecorder::FollowPacket(const TDeviceLogRecord& ARecord) {
     FLastPacket = QDateTime::currentDateTime();
+    // The heater is heard again; a row that cannot be written stays a trouble until one is.
+    if (FRecording.RowError().isEmpty() && !FStartFailed)
+        FTrouble.clear();
     FStateText = ARecord.OperatingState;
     const QString serial = FSession.SerialNumber();
     // Another heater on the same adapter gets a file of its own.

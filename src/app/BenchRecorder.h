@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // Records one heater of a test bench: a session of its own drives the link exactly as the
 // window's does (request cycle, rate search, reconnection), and its recording writes into a log
@@ -39,6 +40,24 @@ public:
     QDateTime LastPacket() const { return FLastPacket; }
     // The last failure said of this port; empty while none was.
     QString LastFailure() const { return FLastFailure; }
+    // The failure that still holds (the port is away, a row cannot be written); empty once the
+    // port is back and rows go out.
+    QString Trouble() const { return FTrouble; }
+
+    // A log file of this port and the rows written into it.
+    struct TLogFile {
+        QString Path;
+        qint64 Rows{0};
+    };
+    // Every file of this run, in order: a heater that replaces another on the adapter starts one.
+    const std::vector<TLogFile>& Files() const { return FFiles; }
+    qint64 TotalRows() const;
+    // How often the link came back after it was lost.
+    int Reconnects() const { return FReconnects; }
+    // The port recorded: rows were written and none is waiting for a disk that refuses them.
+    bool Recorded() const;
+    // "PORT: ROWS rows in FILE[, FILE…]; reconnects N; last error: TEXT", for scripts.
+    QString Summary() const;
 
 private:
     void Report(const QString& AText, TAlphaColor AColor);
@@ -51,6 +70,10 @@ private:
     QString FStateText;
     QDateTime FLastPacket;
     QString FLastFailure;
+    QString FTrouble;
+    std::vector<TLogFile> FFiles;
+    int FReconnects{0};
+    bool FStartFailed{false};
     TSession FSession;
     TSessionRecording FRecording{FSession};
 };

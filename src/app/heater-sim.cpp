@@ -1,11 +1,10 @@
 // The virtual heater as a program: offers a serial port that Ovrix Monitor can open.
+#include "CommandLine.h"
 #include "HeaterSimulator.h"
+#include "QuitOnSignal.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
-
-#include "QuitOnSignal.h"
 
 #include <memory>
 #include <vector>
@@ -34,98 +33,139 @@ QString ProductList() {
     return list;
 }
 
+QStringList ProductKeys() {
+    QStringList keys;
+    for (const TSimProduct& product : THeaterModel::Products())
+        keys << product.Key;
+    return keys;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const THeaterSimOptions defaults;
+    TCommandLine cli(QStringLiteral("heater-sim"), TCliLanguage::English,
+                     QStringLiteral("Virtual heater: answers Ovrix Monitor on a pseudo-terminal "
+                                    "that stands in for a COM port."));
+    cli.Add({{QStringLiteral("p"), QStringLiteral("port")},
+             QStringLiteral("path"),
+             QStringLiteral("Path of the port to offer (a symbolic link to the pseudo-terminal; "
+                            "default %1). Repeat it for a bench of heaters: each further one "
+                            "gets the next ID.")
+                 .arg(defaults.PortLink)});
+    cli.Add(
+        {{QStringLiteral("product")},
+         QStringLiteral("key"),
+         QStringLiteral("Product to be (see the list below; default %1).").arg(defaults.Product)});
+    cli.Add({{QStringLiteral("firmware")},
+             QStringLiteral("version"),
+             QStringLiteral("Main firmware version to report, e.g. 22.3.5.7.255.14.11.26 "
+                            "(default: the product's).")});
+    cli.Add({{QStringLiteral("assembly")},
+             QStringLiteral("number"),
+             QStringLiteral("Assembly number of the serial number, 0 to 65535 (default %1).")
+                 .arg(defaults.Assembly)});
+    cli.Add({{QStringLiteral("id")},
+             QStringLiteral("number"),
+             QStringLiteral("ID part of the serial number, 0 to 16777215 (default %1).")
+                 .arg(defaults.Id)});
+    cli.Add(
+        {{QStringLiteral("rates")},
+         QStringLiteral("list"),
+         QStringLiteral("Baud rates to answer at, comma-separated, e.g. 9800 (default: any).")});
+    cli.Add({{QStringLiteral("echo")},
+             {},
+             QStringLiteral("Send every request back first, as a single-wire adapter does.")});
+    cli.Add({{QStringLiteral("chunks")},
+             {},
+             QStringLiteral("Split answers into random small pieces.")});
+    cli.Add({{QStringLiteral("noise")},
+             QStringLiteral("share"),
+             QStringLiteral("Share of answers preceded by line noise, 0 to 1 (default 0).")});
+    cli.Add({{QStringLiteral("corrupt")},
+             QStringLiteral("share"),
+             QStringLiteral("Share of answers with a damaged byte, 0 to 1 (default 0).")});
+    cli.Add({{QStringLiteral("fault")},
+             QStringLiteral("code"),
+             QStringLiteral("Fault code to raise, 0 to 255; the heater locks out until the lock "
+                            "is removed (default 0: none).")});
+    cli.Add({{QStringLiteral("silent")}, {}, QStringLiteral("Never answer.")});
+    cli.Add({{QStringLiteral("drop-after")},
+             QStringLiteral("seconds"),
+             QStringLiteral("Pull the port this many seconds after start.")});
+    cli.Add({{QStringLiteral("drop-for")},
+             QStringLiteral("seconds"),
+             QStringLiteral("Offer the port again after this many seconds (default 3).")});
+    cli.Add({{QStringLiteral("period")},
+             QStringLiteral("ms"),
+             QStringLiteral("Length of one simulated second in milliseconds, 1 to 60000 "
+                            "(default %1).")
+                 .arg(defaults.PacketPeriodMs)});
+    cli.Add({{QStringLiteral("seed")},
+             QStringLiteral("number"),
+             QStringLiteral("Seed of the random noise (default 1).")});
+    cli.SetEpilogue(QStringLiteral("Products:") + ProductList() +
+                    QStringLiteral("\nExit status: 0 after Ctrl+C or TERM; 1 when a port cannot "
+                                   "be offered; 2 for a wrong command line."));
+    if (const std::optional<int> done = cli.Parse(TCommandLine::ArgumentsOf(argc, argv)))
+        return *done;
+
+    THeaterSimOptions options;
+    options.Product = cli.Choice(QStringLiteral("product"), ProductKeys(), defaults.Product);
+    if (cli.IsSet(QStringLiteral("firmware"))) {
+        bool ok = false;
+        options.Version = ParseVersion(cli.Value(QStringLiteral("firmware")), &ok);
+        if (!ok)
+            cli.Refuse(QStringLiteral("firmware"),
+                       QStringLiteral("'%1' is not allowed; use numbers from 0 to 255 joined by "
+                                      "dots")
+                           .arg(cli.Value(QStringLiteral("firmware"))));
+    }
+    const QStringList links = cli.Values(QStringLiteral("port")).isEmpty()
+                                  ? QStringList{defaults.PortLink}
+                                  : cli.Values(QStringLiteral("port"));
+    options.Assembly =
+        static_cast<int>(cli.Integer(QStringLiteral("assembly"), 0, 65535, defaults.Assembly));
+    // Every heater of the bench needs an ID of its own that fits the serial number.
+    options.Id = static_cast<int>(
+        cli.Integer(QStringLiteral("id"), 0, 16777215 - (links.size() - 1), defaults.Id));
+    for (const QString& rate : cli.Value(QStringLiteral("rates")).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int value = rate.trimmed().toInt(&ok);
+        if (!ok || value <= 0 || value > 4000000)
+            cli.Refuse(QStringLiteral("rates"),
+                       QStringLiteral("'%1' is not allowed; use whole numbers from 1 to 4000000 "
+                                      "joined by commas")
+                           .arg(rate));
+        options.Rates << value;
+    }
+    if (cli.IsSet(QStringLiteral("rates")) && options.Rates.isEmpty())
+        cli.Refuse(QStringLiteral("rates"), QStringLiteral("needs at least one baud rate"));
+    options.Echo = cli.IsSet(QStringLiteral("echo"));
+    options.Chunked = cli.IsSet(QStringLiteral("chunks"));
+    options.NoiseRate = cli.Number(QStringLiteral("noise"), 0, 1, 0);
+    options.CorruptRate = cli.Number(QStringLiteral("corrupt"), 0, 1, 0);
+    options.FaultCode = static_cast<int>(cli.Integer(QStringLiteral("fault"), 0, 255, 0));
+    options.Silent = cli.IsSet(QStringLiteral("silent"));
+    if (cli.IsSet(QStringLiteral("drop-after")))
+        options.DropAfterMs =
+            static_cast<int>(cli.Number(QStringLiteral("drop-after"), 0, 86400, 0) * 1000);
+    options.DropForMs =
+        static_cast<int>(cli.Number(QStringLiteral("drop-for"), 0, 86400, 3) * 1000);
+    options.PacketPeriodMs =
+        static_cast<int>(cli.Integer(QStringLiteral("period"), 1, 60000, defaults.PacketPeriodMs));
+    options.Seed =
+        static_cast<std::uint32_t>(cli.Integer(QStringLiteral("seed"), 0, 4294967295LL, 1));
+    if (const std::optional<int> refused = cli.Checked())
+        return *refused;
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("heater-sim"));
     // Ending by Ctrl-C or kill still removes the port's link.
     if (!QuitOnSignals(&app))
         return 1;
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Virtual heater: answers Ovrix Monitor on a pseudo-terminal that stands in "
-                       "for a COM port.\nProducts:") +
-        ProductList());
-    parser.addHelpOption();
-    const THeaterSimOptions defaults;
-    const QCommandLineOption port(
-        {"p", "port"},
-        "Path of the port to offer (a symbolic link to the pseudo-terminal). Repeat it for a bench "
-        "of heaters: each further one gets the next ID.",
-        "path", defaults.PortLink);
-    const QCommandLineOption product("product", "Product to be (see the list above).", "key",
-                                     defaults.Product);
-    const QCommandLineOption version("firmware",
-                                     "Main firmware version to report, e.g. 22.3.5.7.255.14.11.26 "
-                                     "(default: the product's).",
-                                     "version");
-    const QCommandLineOption assembly("assembly", "Assembly number of the serial number.", "number",
-                                      QString::number(defaults.Assembly));
-    const QCommandLineOption id("id", "ID part of the serial number.", "number",
-                                QString::number(defaults.Id));
-    const QCommandLineOption rates("rates",
-                                   "Baud rates to answer at, comma-separated, e.g. 9800 "
-                                   "(default: any).",
-                                   "list");
-    const QCommandLineOption echo("echo",
-                                  "Send every request back first, as a single-wire adapter does.");
-    const QCommandLineOption chunks("chunks", "Split answers into random small pieces.");
-    const QCommandLineOption noise("noise", "Share of answers preceded by line noise, 0 to 1.",
-                                   "rate", "0");
-    const QCommandLineOption corrupt("corrupt", "Share of answers with a damaged byte, 0 to 1.",
-                                     "rate", "0");
-    const QCommandLineOption fault("fault",
-                                   "Fault code to raise; the heater locks out until the lock "
-                                   "is removed.",
-                                   "code", "0");
-    const QCommandLineOption silent("silent", "Never answer.");
-    const QCommandLineOption dropAfter("drop-after", "Pull the port this many seconds after start.",
-                                       "seconds");
-    const QCommandLineOption dropFor("drop-for", "Offer the port again after this many seconds.",
-                                     "seconds", "3");
-    const QCommandLineOption period("period", "Length of one simulated second in milliseconds.",
-                                    "ms", QString::number(defaults.PacketPeriodMs));
-    const QCommandLineOption seed("seed", "Seed of the random noise.", "number", "1");
-    parser.addOptions({port, product, version, assembly, id, rates, echo, chunks, noise, corrupt,
-                       fault, silent, dropAfter, dropFor, period, seed});
-    parser.process(app);
-
     QTextStream err(stderr);
-    THeaterSimOptions options;
-    options.Product = parser.value(product);
-    if (!THeaterModel::FindProduct(options.Product)) {
-        err << "Unknown product " << options.Product << Qt::endl;
-        return 2;
-    }
-    bool ok = true;
-    if (parser.isSet(version)) {
-        options.Version = ParseVersion(parser.value(version), &ok);
-        if (!ok) {
-            err << "A firmware version is numbers from 0 to 255 joined by dots" << Qt::endl;
-            return 2;
-        }
-    }
-    options.Assembly = parser.value(assembly).toInt();
-    options.Id = parser.value(id).toInt();
-    if (parser.isSet(rates))
-        for (const QString& rate : parser.value(rates).split(u',', Qt::SkipEmptyParts))
-            options.Rates << rate.trimmed().toInt();
-    options.Echo = parser.isSet(echo);
-    options.Chunked = parser.isSet(chunks);
-    options.NoiseRate = parser.value(noise).toDouble();
-    options.CorruptRate = parser.value(corrupt).toDouble();
-    options.FaultCode = parser.value(fault).toInt();
-    options.Silent = parser.isSet(silent);
-    if (parser.isSet(dropAfter))
-        options.DropAfterMs = static_cast<int>(parser.value(dropAfter).toDouble() * 1000);
-    options.DropForMs = static_cast<int>(parser.value(dropFor).toDouble() * 1000);
-    options.PacketPeriodMs = std::max(1, parser.value(period).toInt());
-    options.Seed = parser.value(seed).toUInt();
-
     std::vector<std::unique_ptr<THeaterSimulator>> heaters;
-    const QStringList links = parser.values(port);
     for (int index = 0; index < links.size(); ++index) {
         THeaterSimOptions own = options;
         own.PortLink = links[index];
@@ -134,7 +174,7 @@ int main(int argc, char* argv[]) {
         auto& heater = heaters.emplace_back(std::make_unique<THeaterSimulator>(own));
         QString error;
         if (!heater->Start(&error)) {
-            err << error << Qt::endl;
+            err << "heater-sim: " << error << Qt::endl;
             return 1;
         }
         QTextStream(stdout) << "Virtual heater " << own.Product << " (serial number "

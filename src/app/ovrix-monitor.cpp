@@ -1,20 +1,25 @@
 // Ovrix Monitor: the diagnostics window for fuel-fired heaters.
+#include "CommandLine.h"
 #include "HeaterSimulator.h"
 #include "Main.h"
 #include "QtTexts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -22,7 +27,7 @@ struct TOptions {
     bool Demo = false;
     QStringList Ports;
     QString Screenshot;
-    QString Page;
+    std::optional<TPage> Page;
     double AfterSeconds = 0;
     bool Connect = false;
     bool DemoStart = false;
@@ -30,17 +35,12 @@ struct TOptions {
     std::optional<TDisplayMode> View;
 };
 
-// Says what is wrong with the command line and ends the program as a bad call.
-[[noreturn]] void Fail(const QString& AMessage) {
-    QTextStream(stderr) << "ovrix-monitor: " << AMessage << Qt::endl;
-    std::exit(2);
-}
-
 // "--open" alone opens the selected port, as it always did; "--open FILE" opens a saved log, as
-// engineers expect of a program that opens files. The program takes no other bare argument, so
-// one after "--open" can only be the file.
+// engineers expect of a program that opens files.
 QStringList ResolveOpen(QStringList AArguments) {
     for (qsizetype i = 1; i < AArguments.size(); ++i) {
+        if (AArguments[i] == QLatin1String("--"))
+            break;
         if (AArguments[i].startsWith(QLatin1String("--open="))) {
             AArguments[i].replace(0, 6, QStringLiteral("--open-log"));
         } else if (AArguments[i] == QLatin1String("--open") && i + 1 < AArguments.size() &&
@@ -51,86 +51,164 @@ QStringList ResolveOpen(QStringList AArguments) {
     return AArguments;
 }
 
-TOptions ParseOptions(const QApplication& AApp) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Diagnostics of fuel-fired heaters over a serial port."));
-    parser.addHelpOption();
-    const QCommandLineOption demo(
-        "demo", "Start a virtual heater too and pick its port, so that \"Открыть\" shows it live.");
-    const QCommandLineOption port("port",
-                                  "Offer PATH in the port list even where the system does not "
-                                  "list it (repeatable); the first is selected.",
-                                  "path");
-    const QCommandLineOption screenshot(
-        "screenshot", "Save a picture of the whole window to FILE and quit.", "file");
-    const QCommandLineOption page("page", "Page to show first: main, trends, settings or about.",
-                                  "page");
-    const QCommandLineOption after(
-        "after", "With --screenshot: seconds to wait before the picture (default: first paint).",
-        "seconds", "0");
-    const QCommandLineOption connect("connect", "Open the selected port at start.");
-    const QCommandLineOption openLog(
-        "open-log",
-        "Show the saved log FILE on the charts page and in the journal, without a device.", "file");
-    const QCommandLineOption open(
-        "open", "Followed by a file: the same as --open-log FILE; alone: the same as --connect.");
-    const QCommandLineOption demoStart(
-        "demo-start", "With --demo and --connect: start the virtual heater, to see a start-up.");
-    const QCommandLineOption view("view", "The main page's view at start: tiles or journal.",
-                                  "view");
-    parser.addOptions(
-        {demo, port, screenshot, page, after, connect, openLog, open, demoStart, view});
-    parser.process(ResolveOpen(AApp.arguments()));
+const std::map<QString, TPage> Pages = {{QStringLiteral("main"), TPage::Main},
+                                        {QStringLiteral("trends"), TPage::Trends},
+                                        {QStringLiteral("settings"), TPage::Settings},
+                                        {QStringLiteral("about"), TPage::About}};
+
+// The options, or the exit code when the program ends here (help, version, a wrong call).
+std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
+    TCommandLine cli(QStringLiteral("ovrix-monitor"), TCliLanguage::Russian,
+                     QStringLiteral("Диагностика топливных подогревателей через последовательный "
+                                    "порт: значения в реальном времени, журнал, коды "
+                                    "неисправностей, запись лога."));
+    cli.Add({{QStringLiteral("port")},
+             QStringLiteral("путь"),
+             QStringLiteral("Предложить ПУТЬ в списке портов, даже если система его не "
+                            "показывает (можно повторять); первый выбирается.")});
+    cli.Add(
+        {{QStringLiteral("connect")}, {}, QStringLiteral("Открыть выбранный порт при запуске.")});
+    cli.Add({{QStringLiteral("open")},
+             {},
+             QStringLiteral("С файлом — то же, что --open-log ФАЙЛ; без файла — то же, что "
+                            "--connect.")});
+    cli.Add({{QStringLiteral("open-log")},
+             QStringLiteral("файл"),
+             QStringLiteral("Показать сохранённый лог на странице графиков и в журнале, без "
+                            "устройства.")});
+    cli.Add({{QStringLiteral("page")},
+             QStringLiteral("страница"),
+             QStringLiteral("Страница при запуске: main, trends, settings или about.")});
+    cli.Add({{QStringLiteral("view")},
+             QStringLiteral("вид"),
+             QStringLiteral("Вид главной страницы при запуске: tiles (плитки) или journal "
+                            "(журнал).")});
+    cli.Add({{QStringLiteral("demo")},
+             {},
+             QStringLiteral("Запустить также виртуальный нагреватель и выбрать его порт: «Открыть» "
+                            "покажет его вживую.")});
+    cli.Add({{QStringLiteral("demo-start")},
+             {},
+             QStringLiteral("С --demo и --connect: запустить виртуальный нагреватель, чтобы "
+                            "увидеть пуск.")});
+    cli.Add({{QStringLiteral("screenshot")},
+             QStringLiteral("файл"),
+             QStringLiteral("Сохранить снимок всего окна в ФАЙЛ (PNG) и выйти.")});
+    cli.Add({{QStringLiteral("after")},
+             QStringLiteral("секунды"),
+             QStringLiteral("С --screenshot: сколько секунд ждать перед снимком (по умолчанию — "
+                            "до первой отрисовки), от 0 до 3600.")});
+    cli.SetPositional(QStringLiteral("ЛОГ"),
+                      QStringLiteral("Сохранённый лог, как --open-log ЛОГ (так лог открывается "
+                                     "из меню или файлового менеджера)."));
+    cli.PassOn({QStringLiteral("platform"), QStringLiteral("platformtheme"),
+                QStringLiteral("display"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+                QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle")},
+               {QStringLiteral("reverse")});
+    cli.SetEpilogue(QStringLiteral(
+        "Принимаются и параметры Qt: -platform, -display, -style и другие.\n"
+        "Программе нужен дисплей; без него — через xvfb-run или с QT_QPA_PLATFORM=offscreen.\n"
+        "Коды завершения:\n"
+        "  0  окно закрыто или снимок записан;\n"
+        "  1  дисплей не открылся или снимок не удалось записать;\n"
+        "  2  неверные параметры командной строки."));
+    if (const std::optional<int> done = cli.Parse(ResolveOpen(AArguments)))
+        return *done;
 
     TOptions options;
-    options.Demo = parser.isSet(demo);
-    options.Ports = parser.values(port);
-    options.Screenshot = parser.value(screenshot);
-    options.Page = parser.value(page);
-    options.AfterSeconds = parser.value(after).toDouble();
-    options.Connect = parser.isSet(connect) || parser.isSet(open);
-    options.Log = parser.value(openLog);
-    options.DemoStart = parser.isSet(demoStart);
-    if (parser.isSet(view)) {
-        const QString name = parser.value(view);
-        if (name == QLatin1String("tiles"))
-            options.View = TDisplayMode::dmTiles;
-        else if (name == QLatin1String("journal"))
-            options.View = TDisplayMode::dmJournal;
-        else
-            Fail(QStringLiteral("--view: \"%1\" is not a view; use tiles or journal").arg(name));
+    options.Demo = cli.IsSet(QStringLiteral("demo"));
+    options.Ports = cli.Values(QStringLiteral("port"));
+    for (const QString& port : options.Ports)
+        if (port.trimmed().isEmpty())
+            cli.Refuse(QStringLiteral("port"), QStringLiteral("нужен путь к порту"));
+    options.Connect = cli.IsSet(QStringLiteral("connect")) || cli.IsSet(QStringLiteral("open"));
+    options.DemoStart = cli.IsSet(QStringLiteral("demo-start"));
+    options.Log = cli.Value(QStringLiteral("open-log"));
+    if (!cli.Positional().isEmpty()) {
+        if (!options.Log.isEmpty())
+            cli.Refuse(QString(),
+                       QStringLiteral("лишний аргумент «%1»: лог уже указан в --open-log")
+                           .arg(cli.Positional()));
+        options.Log = cli.Positional();
     }
+    const QStringList pages = {QStringLiteral("main"), QStringLiteral("trends"),
+                               QStringLiteral("settings"), QStringLiteral("about")};
+    const QString page = cli.Choice(QStringLiteral("page"), pages, QString());
+    if (!page.isEmpty())
+        options.Page = Pages.at(page);
+    const QString view = cli.Choice(
+        QStringLiteral("view"), {QStringLiteral("tiles"), QStringLiteral("journal")}, QString());
+    if (view == QLatin1String("tiles"))
+        options.View = TDisplayMode::dmTiles;
+    else if (view == QLatin1String("journal"))
+        options.View = TDisplayMode::dmJournal;
+    options.Screenshot = cli.Value(QStringLiteral("screenshot"));
+    if (cli.IsSet(QStringLiteral("screenshot"))) {
+        const QFileInfo folder(QFileInfo(options.Screenshot).absolutePath());
+        if (options.Screenshot.isEmpty() || !folder.isDir() || !folder.isWritable())
+            cli.Refuse(QStringLiteral("screenshot"),
+                       QStringLiteral("в папку «%1» нельзя записать; допустимо: файл в "
+                                      "существующей папке, доступной для записи")
+                           .arg(folder.filePath()));
+    }
+    options.AfterSeconds = cli.Number(QStringLiteral("after"), 0, 3600, 0);
+    if (cli.IsSet(QStringLiteral("after")) && !cli.IsSet(QStringLiteral("screenshot")))
+        cli.Refuse(QStringLiteral("after"), QStringLiteral("действует только с --screenshot"));
+    if (const std::optional<int> refused = cli.Checked())
+        return *refused;
     return options;
 }
 
-TPage PageNamed(const QString& APage) {
-    if (APage == QLatin1String("main"))
-        return TPage::Main;
-    if (APage == QLatin1String("trends"))
-        return TPage::Trends;
-    if (APage == QLatin1String("about"))
-        return TPage::About;
-    return TPage::Settings;
+// Qt's messages while the application object is made: held back, so that a missing display is
+// told in one line of ours instead of Qt's abort.
+QStringList& HeldMessages() {
+    static QStringList messages;
+    return messages;
+}
+
+void HoldMessage(QtMsgType AType, const QMessageLogContext& AContext, const QString& AText) {
+    if (AType == QtFatalMsg) {
+        std::fputs("ovrix-monitor: не удалось открыть дисплей; запустите программу на рабочем "
+                   "столе, через xvfb-run или с QT_QPA_PLATFORM=offscreen\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    HeldMessages() << qFormatLogMessage(AType, AContext, AText);
+}
+
+// The application, or none when no display can be opened (said, and the program ends with 1).
+std::unique_ptr<QApplication> MakeApplication(int& argc, char* argv[]) {
+    const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const QString& message : std::exchange(HeldMessages(), {}))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    return app;
 }
 
 // Saves a grab of the window to AFile and ends the program: 0 when written, 1 otherwise.
 void SaveScreenshot(TFormMain& AWindow, const QString& AFile) {
     const bool written = AWindow.grab().save(AFile, "PNG");
     if (!written)
-        QTextStream(stderr) << "Cannot write the screenshot to " << AFile << Qt::endl;
+        QTextStream(stderr) << "ovrix-monitor: не удалось записать снимок окна в " << AFile
+                            << Qt::endl;
     QCoreApplication::exit(written ? 0 : 1);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    const std::variant<TOptions, int> read = ReadCommandLine(TCommandLine::ArgumentsOf(argc, argv));
+    if (const int* done = std::get_if<int>(&read))
+        return *done;
+    const TOptions& options = std::get<TOptions>(read);
+
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ovrix Monitor"));
     // Qt's own dialogs and buttons speak the program's language.
     QTranslator qtTexts;
     InstallRussianQtTexts(qtTexts);
-    const TOptions options = ParseOptions(app);
 
     std::unique_ptr<THeaterSimulator> heater;
     QStringList offered = options.Ports;
@@ -143,7 +221,8 @@ int main(int argc, char* argv[]) {
         if (heater->Start(&error)) {
             offered << heater->PortPath();
         } else {
-            QTextStream(stderr) << "The virtual heater did not start: " << error << Qt::endl;
+            QTextStream(stderr) << "ovrix-monitor: виртуальный нагреватель не запущен: " << error
+                                << Qt::endl;
             heater.reset();
         }
     }
@@ -166,8 +245,8 @@ int main(int argc, char* argv[]) {
     // A log opens on the charts page unless another page is asked for.
     if (!options.Log.isEmpty() && !window.OpenLog(options.Log))
         QTextStream(stderr) << window.ProgramStatusLabel()->text() << Qt::endl;
-    if (!options.Page.isEmpty())
-        window.ShowPage(PageNamed(options.Page));
+    if (options.Page)
+        window.ShowPage(*options.Page);
     if (options.Connect)
         window.Connect();
     // Only the virtual heater is started from the command line: a real one waits for a person.
@@ -180,5 +259,5 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(delayMs, &window,
                            [&window, file = options.Screenshot] { SaveScreenshot(window, file); });
     }
-    return app.exec();
+    return QApplication::exec();
 }

@@ -1,9 +1,10 @@
 // Ovrix Record: records the heaters of a test bench, one log file per port, without a window.
 #include "BenchRecorder.h"
+#include "BenchView.h"
+#include "CommandLine.h"
 #include "QuitOnSignal.h"
 #include "Utilities.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -57,116 +59,80 @@ std::optional<QString> FolderProblem(const QString& AFolder) {
     return std::nullopt;
 }
 
-// What the console shows: on a terminal one line per port, renewed in place every second;
-// elsewhere one timestamped line per status report.
-class TConsole {
-public:
-    explicit TConsole(bool ATerminal) : FTerminal(ATerminal) {}
-
-    void Report(const TBenchRecorder& ARecorder, const QString& AText) {
-        if (FTerminal)
-            return;
-        FOut << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << " ["
-             << ARecorder.Port() << "] " << AText << Qt::endl;
-    }
-
-    void Draw(const std::vector<std::unique_ptr<TBenchRecorder>>& ARecorders) {
-        if (!FTerminal)
-            return;
-        if (FDrawn > 0)
-            FOut << "\x1b[" << FDrawn << 'A';
-        for (const auto& recorder : ARecorders)
-            FOut << "\r\x1b[2K" << Line(*recorder) << '\n';
-        FOut.flush();
-        FDrawn = static_cast<int>(ARecorders.size());
-    }
-
-private:
-    static QString Shown(const QString& AText) {
-        return AText.isEmpty() ? QStringLiteral("-") : AText;
-    }
-    static QString Line(const TBenchRecorder& ARecorder) {
-        const QString since =
-            ARecorder.LastPacket().isValid()
-                ? QStringLiteral("%1 с назад")
-                      .arg(ARecorder.LastPacket().secsTo(QDateTime::currentDateTime()))
-                : QStringLiteral("нет пакетов");
-        return QStringLiteral("%1  %2 бод  %3  %4  %5  строк: %6  %7%8")
-            .arg(ARecorder.Port(), QString::number(ARecorder.CurrentRate()),
-                 Shown(ARecorder.Session().Product().Name), Shown(ARecorder.LoggedSerialNumber()),
-                 Shown(ARecorder.StateText()), QString::number(ARecorder.Recording().Rows()), since,
-                 ARecorder.LastFailure().isEmpty()
-                     ? QString()
-                     : QStringLiteral("  ошибка: ") + ARecorder.LastFailure());
-    }
-
-    bool FTerminal;
-    QTextStream FOut{stdout};
-    int FDrawn{0};
-};
-
 } // namespace
 
 int main(int argc, char* argv[]) {
+    TCommandLine cli(
+        QStringLiteral("ovrix-record"), TCliLanguage::Russian,
+        QStringLiteral("Записывает работу изделий испытательного стенда без окна: по файлу лога на "
+                       "каждый порт, строка в секунду, в том же виде, что и лог, сохранённый из "
+                       "окна программы."));
+    cli.Add({{QStringLiteral("port")},
+             QStringLiteral("порт[@скорость]"),
+             QStringLiteral("Порт изделия, при необходимости со скоростью: /dev/ttyUSB0 или "
+                            "/dev/ttyUSB0@9600. Повторяется для каждого изделия.")});
+    cli.Add({{QStringLiteral("rate")},
+             QStringLiteral("скорость"),
+             QStringLiteral("Скорость портов, для которых она не указана (по умолчанию 9600).")});
+    cli.Add({{QStringLiteral("out")},
+             QStringLiteral("папка"),
+             QStringLiteral("Папка для файлов лога (по умолчанию текущая).")});
+    cli.Add({{QStringLiteral("seconds")},
+             QStringLiteral("n"),
+             QStringLiteral("Завершить запись через столько секунд (без него — по Ctrl+C или "
+                            "сигналу TERM).")});
+    cli.Add({{QStringLiteral("server")},
+             QStringLiteral("n"),
+             QStringLiteral("Писать в папку стенда сервера N из таблицы серверов вместо --out.")});
+    cli.SetEpilogue(QStringLiteral(
+        "Имя файла: «ГГГГ-ММ-ДД чч-мм-сс [сборка_ID].txt»; если такой файл уже есть, к имени "
+        "добавляется « (2)», « (3)» и так далее — файл никогда не записывается поверх другого.\n"
+        "В конце для каждого порта выводится строка:\n"
+        "  ПОРТ: N rows in ФАЙЛ[, ФАЙЛ…]; reconnects N; last error: ТЕКСТ\n"
+        "Коды завершения:\n"
+        "  0  каждый порт записал строки в свой файл;\n"
+        "  1  порт не открылся, изделие не прислало данных или файл не удалось записать;\n"
+        "  2  неверные параметры командной строки."));
+    if (const std::optional<int> done = cli.Parse(TCommandLine::ArgumentsOf(argc, argv)))
+        return *done;
+    const auto defaultRate =
+        static_cast<std::int32_t>(cli.Integer(QStringLiteral("rate"), 1, 4000000, 9600));
+    std::vector<TPortChoice> ports;
+    for (const QString& text : cli.Values(QStringLiteral("port"))) {
+        const std::optional<TPortChoice> choice = ParsePort(text, defaultRate);
+        if (!choice || choice->Port.isEmpty())
+            cli.Refuse(QStringLiteral("port"),
+                       QStringLiteral("«%1» не подходит; допустимо: ПОРТ или ПОРТ@СКОРОСТЬ, "
+                                      "скорость — целое число больше нуля")
+                           .arg(text));
+        else
+            ports.push_back(*choice);
+    }
+    const double seconds = cli.Number(QStringLiteral("seconds"), 0.001, 1e7, 0);
+    QString folder = QDir(cli.Value(QStringLiteral("out"), QStringLiteral("."))).absolutePath();
+    if (cli.IsSet(QStringLiteral("server"))) {
+        const qint64 server = cli.Integer(QStringLiteral("server"), 0, 1000000, -1);
+        folder = server >= 0 ? ServerFolder(static_cast<int>(server)) : QString();
+        if (server >= 0 && folder.isEmpty())
+            cli.Refuse(QStringLiteral("server"),
+                       QStringLiteral("нет сервера с номером %1 в таблице серверов").arg(server));
+    }
+    if (ports.empty() && cli.Values(QStringLiteral("port")).isEmpty())
+        cli.Refuse(QString(), QStringLiteral("укажите хотя бы один --port"));
+    if (const std::optional<int> refused = cli.Checked())
+        return *refused;
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovrix Record"));
     QTextStream err(stderr);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Записывает работу изделий испытательного стенда: по файлу лога на каждый порт, "
-        "строка в секунду, в том же виде, что и лог, сохранённый из окна программы."));
-    parser.addHelpOption();
-    const QCommandLineOption port("port",
-                                  "Порт изделия, при необходимости со скоростью: PORT или "
-                                  "PORT@RATE. Повторяется для каждого изделия.",
-                                  "port[@rate]");
-    const QCommandLineOption rate("rate", "Скорость портов, для которых она не указана.", "rate",
-                                  QStringLiteral("9600"));
-    const QCommandLineOption out("out", "Папка для файлов лога (по умолчанию текущая).", "dir",
-                                 QStringLiteral("."));
-    const QCommandLineOption seconds("seconds", "Завершить запись через столько секунд.", "n");
-    const QCommandLineOption server("server",
-                                    "Писать в папку стенда сервера N из таблицы серверов "
-                                    "вместо --out.",
-                                    "n");
-    parser.addOptions({port, rate, out, seconds, server});
-    parser.process(app);
-
-    bool ok = false;
-    const int defaultRate = parser.value(rate).toInt(&ok);
-    if (!ok || defaultRate <= 0) {
-        err << "ovrix-record: неверная скорость: " << parser.value(rate) << Qt::endl;
-        return 2;
-    }
-    std::vector<TPortChoice> ports;
-    for (const QString& text : parser.values(port)) {
-        const std::optional<TPortChoice> choice = ParsePort(text, defaultRate);
-        if (!choice) {
-            err << "ovrix-record: неверный порт: " << text << Qt::endl;
-            return 2;
-        }
-        ports.push_back(*choice);
-    }
-    if (ports.empty()) {
-        err << "ovrix-record: укажите хотя бы один --port (см. --help)" << Qt::endl;
-        return 2;
-    }
-    QString folder = QDir(parser.value(out)).absolutePath();
-    if (parser.isSet(server)) {
-        folder = ServerFolder(parser.value(server).toInt(&ok));
-        if (!ok || folder.isEmpty()) {
-            err << "ovrix-record: нет сервера с номером " << parser.value(server) << Qt::endl;
-            return 2;
-        }
-    }
+    QTextStream out(stdout);
     if (const std::optional<QString> problem = FolderProblem(folder)) {
         err << "ovrix-record: " << *problem << Qt::endl;
         return 1;
     }
 
     QuitOnSignals(&app);
-    TConsole console(::isatty(STDOUT_FILENO) == 1);
+    TBenchConsole console(::isatty(STDOUT_FILENO) == 1, folder);
     std::vector<std::unique_ptr<TBenchRecorder>> recorders;
     for (const TPortChoice& choice : ports)
         recorders.push_back(std::make_unique<TBenchRecorder>(
@@ -177,23 +143,29 @@ int main(int argc, char* argv[]) {
     const bool anyOpen = std::any_of(recorders.begin(), recorders.end(), [](const auto& ARecorder) {
         return ARecorder->Session().Connected();
     });
-    if (!anyOpen) {
+    if (anyOpen) {
+        QTimer redraw;
+        QObject::connect(&redraw, &QTimer::timeout, [&] { console.Draw(recorders); });
+        redraw.start(1000);
+        OnSignal(SIGWINCH, &app, [&] { console.Draw(recorders); });
+        console.Draw(recorders);
+        if (cli.IsSet(QStringLiteral("seconds")))
+            QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QCoreApplication::quit);
+        app.exec();
+        console.Draw(recorders);
+        console.End();
+    } else {
         err << "ovrix-record: не удалось открыть ни один порт" << Qt::endl;
-        for (const auto& recorder : recorders)
-            err << "  " << recorder->Port() << ": " << recorder->LastFailure() << Qt::endl;
-        return 1;
     }
-
-    QTimer redraw;
-    QObject::connect(&redraw, &QTimer::timeout, [&] { console.Draw(recorders); });
-    redraw.start(1000);
-    console.Draw(recorders);
-    if (parser.isSet(seconds))
-        QTimer::singleShot(static_cast<int>(parser.value(seconds).toDouble() * 1000), &app,
-                           &QCoreApplication::quit);
-    const int status = app.exec();
-    console.Draw(recorders);
+    bool everyPortRecorded = true;
+    QStringList summary;
+    for (const auto& recorder : recorders) {
+        everyPortRecorded = everyPortRecorded && recorder->Recorded();
+        summary << recorder->Summary();
+    }
     // Each recorder stops its heater's stream and closes its file whole.
     recorders.clear();
-    return status;
+    for (const QString& line : summary)
+        out << line << Qt::endl;
+    return everyPortRecorded ? 0 : 1;
 }

@@ -58,6 +58,10 @@ std::optional<QString> Reserve(const QString& AFolder, const QString& AName, QSt
     }
 }
 
+bool Held(const QString& APath) {
+    return HeldPaths().contains(Key(APath));
+}
+
 void Hold(const QString& APath) {
     HeldPaths().insert(Key(APath));
 }

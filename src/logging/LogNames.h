@@ -18,6 +18,7 @@ QString Unused(const QString& AFolder, const QString& AName);
 std::optional<QString> Reserve(const QString& AFolder, const QString& AName, QString* AError);
 
 // An open log writes APath: no other log of this process is given that name until it is let go.
+bool Held(const QString& APath);
 void Hold(const QString& APath);
 void LetGo(const QString& APath);
 

@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +125,35 @@ void WriteWholeFile(const QString& AFileName, const QStringList& ALines) {
     const QString reason = file.errorString();
     file.cancelWriting();
     throw EFileOperationFailed("Cannot write file " + AFileName.toStdString(), reason);
+}
+
+// Writes ALines as a new file named AName in AFolder, or under the next free number when that
+// name is taken, and returns its path. The file appears whole or not at all (it is written beside
+// and renamed into place) and never replaces another: the rename refuses a name that exists.
+QString WriteNewFile(const QString& AFolder, const QString& AName, const QStringList& ALines) {
+    QByteArray content = ByteOrderMark;
+    for (const QString& line : ALines)
+        content += LogLines::Encode(line);
+    const QString wanted = AFolder + AName;
+    QTemporaryFile file(AFolder + QStringLiteral(".ovrix-new-XXXXXX"));
+    if (!file.open() || !LogLines::WriteAll(file, content) || !file.flush() ||
+        ::fdatasync(file.handle()) != 0)
+        throw EFileOperationFailed("Cannot write file " + wanted.toStdString(), file.errorString());
+    file.close();
+    for (int copy = 1;; ++copy) {
+        const QString path = AFolder + LogNames::Numbered(AName, copy);
+        if (LogNames::Held(path))
+            continue;
+        // Qt's rename refuses a name that exists, atomically where the system can.
+        QFile moved(file.fileName());
+        if (moved.rename(path)) {
+            file.setAutoRemove(false);
+            return path;
+        }
+        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+            throw EFileOperationFailed("Cannot write file " + path.toStdString(),
+                                       moved.errorString());
+    }
 }
 
 // Lines as a text list reads them: CR, LF or CR LF end a line; the last end adds no line.
@@ -350,23 +382,13 @@ void TLogging::FlushPending() {
 
 void TLogging::OpenLogFile(const QString& AFolder, const QStringList& AFirstLines) {
     EnsureDirectory(AFolder);
-    QString path = AFolder + FFileName;
     // A name the engineer picked in the location dialog is theirs to replace; the log's own name
     // never goes over another file.
-    if (!FNameChosen) {
-        QString reason;
-        const std::optional<QString> reserved = LogNames::Reserve(AFolder, FFileName, &reason);
-        if (!reserved)
-            throw EFileOperationFailed("Cannot create the log file " + path.toStdString(), reason);
-        path = *reserved;
-    }
-    try {
+    QString path = AFolder + FFileName;
+    if (FNameChosen)
         WriteWholeFile(path, AFirstLines);
-    } catch (const std::exception&) {
-        if (!FNameChosen)
-            QFile::remove(path);
-        throw;
-    }
+    else
+        path = WriteNewFile(AFolder, FFileName, AFirstLines);
     auto writer = std::make_unique<QFile>(path);
     if (!writer->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw EFileOperationFailed("Cannot open the log file " + path.toStdString(),
@@ -522,19 +544,26 @@ bool TLogging::SaveToFile(const QString& AFilePath) {
         return true;
     if (!FMemoryLog || FMemoryLog->isEmpty())
         return true;
-    // A folder alone (or nothing: the log's folder) takes the log's own name, never over
-    // another file; a whole path is the caller's choice.
+    // A folder alone (or nothing: the log's folder) takes the log's own name, in a new file
+    // unless it replaces the file this log saved there before or a name the engineer picked; a
+    // whole path is the caller's choice.
     QString target = AFilePath;
     const bool ownName = target.isEmpty() || ExtractFileName(target).isEmpty();
-    if (ownName)
-        target = OwnNameIn(target.isEmpty() ? LogFolder() : target);
+    const QString ownFolder = target.isEmpty() ? LogFolder() : target;
+    const std::optional<QString> replaced = ownName ? EarlierFileIn(ownFolder) : target;
     QStringList lines;
     if (!FComment.isEmpty())
         lines << "// " + FComment;
     lines += *FMemoryLog;
     try {
-        EnsureDirectory(ExtractFilePath(target));
-        WriteWholeFile(target, lines);
+        if (replaced) {
+            target = *replaced;
+            EnsureDirectory(ExtractFilePath(target));
+            WriteWholeFile(target, lines);
+        } else {
+            EnsureDirectory(ownFolder);
+            target = WriteNewFile(ownFolder, FFileName, lines);
+        }
     } catch (const std::exception& error) {
         return SaveFailed(FailureText(error));
     }
@@ -551,13 +580,13 @@ bool TLogging::SaveToFile(const QString& AFilePath) {
 }
 
 // A save again into the same folder replaces the file this log saved there under its name, and a
-// name the engineer picked in the location dialog is theirs; any other file keeps its name.
-QString TLogging::OwnNameIn(const QString& AFolder) const {
+// name the engineer picked in the location dialog is theirs; none when a new file is due.
+std::optional<QString> TLogging::EarlierFileIn(const QString& AFolder) const {
     if (FNameChosen)
         return AFolder + FFileName;
     if (!FOwnNameSaved.isEmpty() && SameFile(ExtractFilePath(FOwnNameSaved), AFolder))
         return FOwnNameSaved;
-    return LogNames::Unused(AFolder, FFileName);
+    return std::nullopt;
 }
 
 // A file log is on disk already, so there is nothing to ask.

@@ -164,7 +164,7 @@ private:
     // Keeps AReason as the last save's failure and returns false.
     bool SaveFailed(const QString& AReason);
     bool RememberedFolderExists() const;
-    QString OwnNameIn(const QString& AFolder) const;
+    std::optional<QString> EarlierFileIn(const QString& AFolder) const;
     QString LogFolder() const;
     QStringList IntermediateBody() const;
 

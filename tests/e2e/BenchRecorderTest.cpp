@@ -1,14 +1,19 @@
 #include "LinkTestSupport.h"
+#include "LogNames.h"
 #include "LogReader.h"
+#include "QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace {
 // A bench of virtual heaters in this process and the recorder as a program of its own, at the
@@ -48,6 +53,14 @@ protected:
         return static_cast<int>(std::count_if(ALines.begin(), ALines.end(), [](const QString& A) {
             return A.count(u';') == 21 && !A.startsWith(QStringLiteral("Режим работы"));
         }));
+    }
+    // The recorder's closing line of APort: "PORT: ROWS rows in FILE…; reconnects N; last error:
+    // …".
+    static QString SummaryOf(const QString& AOutput, const QString& APort) {
+        for (const QString& line : AOutput.split(u'\n'))
+            if (line.startsWith(APort + QStringLiteral(": ")))
+                return line;
+        return {};
     }
     int TotalRows() const {
         int rows = 0;
@@ -161,4 +174,108 @@ TEST_F(BenchRecorder, RefusesWhenNoPortOpensOrTheFolderCannotBeWritten) {
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.readAll().contains("не удалось создать папку"));
+}
+
+// Two heaters that carry one serial number (boards with a default serial, or one heater moved to
+// a second adapter) each get a file of their own, every row of each in it.
+TEST_F(BenchRecorder, TwoHeatersWithOneSerialNumberGetAFileEach) {
+    TSimulatedPort& first = AddHeater(7001);
+    TSimulatedPort& second = AddHeater(7001);
+    StartRecorder({first.Path(), second.Path()});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto files = Files();
+            return files.size() == 2 && Rows(files.begin()->second) >= 3 &&
+                   Rows(files.rbegin()->second) >= 3;
+        },
+        30000))
+        << Recorder.readAll().toStdString();
+    Recorder.terminate();
+    ASSERT_TRUE(Recorder.waitForFinished(10000));
+    EXPECT_EQ(Recorder.exitCode(), 0);
+    const QString output = QString::fromUtf8(Recorder.readAll());
+
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 2u);
+    // The first file has the heater's name, the second the same with " (2)".
+    QStringList names;
+    for (const auto& [fileName, lines] : files)
+        names << fileName;
+    std::sort(names.begin(), names.end(),
+              [](const QString& A, const QString& B) { return A.size() < B.size(); });
+    const QString name = names.first();
+    EXPECT_EQ(names.last(), LogNames::Numbered(name, 2));
+    // Each port's file holds as many rows as the recorder wrote for it.
+    QStringList written;
+    for (const TSimulatedPort* heater : {&first, &second}) {
+        const QString summary = SummaryOf(output, heater->Path());
+        static const QRegularExpression Form(
+            QStringLiteral("^(.+): (\\d+) rows in (.+); reconnects 0; last error: none$"));
+        const QRegularExpressionMatch match = Form.match(summary);
+        ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+        const QString file = match.captured(3);
+        ASSERT_TRUE(file.startsWith(Out.path() + u'/')) << file.toStdString();
+        const QString fileName = file.mid(Out.path().size() + 1);
+        ASSERT_TRUE(files.contains(fileName)) << fileName.toStdString();
+        EXPECT_EQ(Rows(files.at(fileName)), match.captured(2).toInt()) << fileName.toStdString();
+        written << fileName;
+    }
+    written.sort();
+    names.sort();
+    EXPECT_EQ(written, names) << "one file a port";
+}
+
+// A port that never opens does not stop the others, and the run then ends with 1: the good
+// port's file is whole, the summary names the missing port and why.
+TEST_F(BenchRecorder, AMissingPortBesideAGoodOneEndsWithOne) {
+    TSimulatedPort& heater = AddHeater(7101);
+    const QString missing = Out.filePath(QStringLiteral("no-such-port"));
+    StartRecorder({heater.Path(), missing});
+    ASSERT_TRUE(WaitFor([&] { return TotalRows() >= 2; }, 30000))
+        << Recorder.readAll().toStdString();
+    Recorder.terminate();
+    ASSERT_TRUE(Recorder.waitForFinished(10000));
+    EXPECT_EQ(Recorder.exitCode(), 1);
+    const QString output = QString::fromUtf8(Recorder.readAll());
+
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(SummaryOf(output, heater.Path()),
+              QStringLiteral("%1: %2 rows in %3; reconnects 0; last error: none")
+                  .arg(heater.Path())
+                  .arg(Rows(files.begin()->second))
+                  .arg(Out.filePath(files.begin()->first)));
+    EXPECT_EQ(SummaryOf(output, missing),
+              QStringLiteral("%1: 0 rows in no file; reconnects 0; last error: %1: Error "
+                             "connecting. Reason: No such file or directory")
+                  .arg(missing));
+}
+
+// A disk that stops taking the file (full, or a quota) is a failure of the run: the rows before it
+// are whole, and the summary says why.
+TEST_F(BenchRecorder, AFileTheDiskStopsTakingEndsWithOne) {
+    TSimulatedPort& heater = AddHeater(7301);
+    // The recorder may write files of a few hundred bytes: its header and a couple of rows.
+    constexpr rlim_t Limit = 900;
+    Recorder.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{Limit, Limit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    StartRecorder({heater.Path()});
+    ASSERT_TRUE(
+        WaitFor([&] { return Recorder.readAll().contains("Строка лога не записана"); }, 40000));
+    Recorder.terminate();
+    ASSERT_TRUE(Recorder.waitForFinished(10000));
+    EXPECT_EQ(Recorder.exitCode(), 1);
+    const QString output = QString::fromUtf8(Recorder.readAll());
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    const QString file = Out.filePath(files.begin()->first);
+    EXPECT_EQ(SummaryOf(output, heater.Path()),
+              QStringLiteral("%1: %2 rows in %3; reconnects 0; last error: Строка лога не "
+                             "записана: Cannot write the log file %3: %4")
+                  .arg(heater.Path())
+                  .arg(Rows(files.begin()->second))
+                  .arg(file, qt_error_string(EFBIG)));
 }

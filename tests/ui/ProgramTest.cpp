@@ -1,6 +1,7 @@
 #include "ConnectionSettings.h"
 #include "JournalTestSupport.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -80,18 +81,39 @@ TEST(Program, OpensASavedLogGivenOnTheCommandLine) {
     help.start(QStringLiteral(OVRIX_MONITOR), {"--help"});
     ASSERT_TRUE(help.waitForFinished(30000));
     const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-    for (const char* option : {"--open-log <file>", "--connect", "--open ", "trends"})
-        EXPECT_TRUE(text.contains(option)) << option;
+    for (const char* option : {"--open-log <файл>", "--connect", "--open ", "trends", "ЛОГ"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(option))) << option;
 }
 
+// A log given as the one bare argument opens as with --open-log: a file manager's "open with".
+TEST(Program, OpensALogGivenAsItsArgument) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString errors;
+    EXPECT_EQ(RunProgram(folder.path(),
+                         {"нет такого.txt", "--screenshot", folder.filePath("x.png")}, &errors),
+              0);
+    EXPECT_TRUE(errors.contains("❌ Не удалось открыть лог «нет такого.txt»: файл не найден\n"))
+        << errors.toStdString();
+}
+
+// A folder that takes no file is refused before the window opens; a picture that still cannot be
+// written ends the program with 1.
 TEST(Program, ScreenshotThatCannotBeWrittenFails) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QString errors;
     EXPECT_EQ(RunProgram(folder.path(),
                          {"--screenshot", folder.filePath("no-such-folder/shot.png")}, &errors),
-              1);
-    EXPECT_TRUE(errors.contains("Cannot write the screenshot to ")) << errors.toStdString();
+              2);
+    EXPECT_TRUE(errors.startsWith("ovrix-monitor: --screenshot: в папку «" +
+                                  folder.filePath("no-such-folder") + "» нельзя записать"))
+        << errors.toStdString();
+    ASSERT_TRUE(QDir(folder.path()).mkdir("shot.png"));
+    EXPECT_EQ(RunProgram(folder.path(), {"--screenshot", folder.filePath("shot.png")}, &errors), 1);
+    EXPECT_TRUE(errors.contains("ovrix-monitor: не удалось записать снимок окна в " +
+                                folder.filePath("shot.png") + "\n"))
+        << errors.toStdString();
 }
 
 TEST(Program, OfferedPortsJoinTheListInItsOrder) {
@@ -119,7 +141,7 @@ TEST(Program, ViewIsChosenOnTheCommandLine) {
     const TCase cases[] = {
         {"tiles", 0, ""},
         {"journal", 0, ""},
-        {"cards", 2, "ovrix-monitor: --view: \"cards\" is not a view; use tiles or journal"},
+        {"cards", 2, "ovrix-monitor: --view: «cards» не подходит; допустимо: tiles, journal\n"},
     };
     for (const TCase& c : cases) {
         QString errors;
@@ -129,6 +151,6 @@ TEST(Program, ViewIsChosenOnTheCommandLine) {
                              &errors),
                   c.Exit)
             << c.View;
-        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.Said))) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith(QString::fromUtf8(c.Said))) << errors.toStdString();
     }
 }

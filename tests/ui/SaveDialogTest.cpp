@@ -348,8 +348,9 @@ TEST_F(SaveDialog, AsksBeforeReplacingAFileAndNumbersTheLogsOwnName) {
         if (c.Typed.isEmpty()) {
             const QString name = recording.Log()->FileName();
             QFile taken(logs + name);
-            if (!taken.exists())
+            if (!taken.exists()) {
                 ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+            }
             int copy = 2;
             while (QFile::exists(logs + LogNames::Numbered(name, copy)))
                 ++copy;
