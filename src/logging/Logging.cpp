@@ -2,6 +2,7 @@
 
 #include "LogLines.h"
 #include "LogNames.h"
+#include "Platform.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <utility>
@@ -234,7 +236,7 @@ TLogging::TLogging(std::int32_t AAssembly, std::int32_t ASerialNumber, TSaveOpti
         break;
     case TSaveOption::soAuto:
         FLogMode = TLogMode::lmFile;
-        FCustomPath = GetDefaultAppPath();
+        FCustomPath = DefaultLogFolder();
         FUseCustomPath = true;
         OpenLogFile(LogFolder());
         FIsSaved = true;
@@ -458,8 +460,19 @@ QString TLogging::GetDefaultAppPath() {
     return WithDelimiter(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
 }
 
+QString TLogging::DefaultLogFolder() {
+    if (!Platform::RunsInstalled())
+        return GetDefaultAppPath();
+    return WithDelimiter(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+           QStringLiteral("Logs/");
+}
+
+QString TLogging::SettingsFilePath() {
+    return Platform::SettingsFile(SettingsFileName, GetDefaultAppPath());
+}
+
 void TLogging::LoadPathSettings() {
-    const QString fileName = GetDefaultAppPath() + SettingsFileName;
+    const QString fileName = SettingsFilePath();
     if (!QFileInfo::exists(fileName))
         return;
     const QSettings settings(fileName, QSettings::IniFormat);
@@ -470,13 +483,13 @@ void TLogging::LoadPathSettings() {
     // comma reads as a list) both take the program folder.
     const QVariant lastUsedPath = settings.value(LastUsedPathKey);
     FLastUsedPath =
-        lastUsedPath.typeId() == QMetaType::QString ? lastUsedPath.toString() : GetDefaultAppPath();
+        lastUsedPath.typeId() == QMetaType::QString ? lastUsedPath.toString() : DefaultLogFolder();
     if (!FLastUsedPath.isEmpty() && !FolderExists(FLastUsedPath))
-        FLastUsedPath = GetDefaultAppPath();
+        FLastUsedPath = DefaultLogFolder();
 }
 
 void TLogging::SavePathSettings() {
-    QSettings settings(GetDefaultAppPath() + SettingsFileName, QSettings::IniFormat);
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.setValue(RememberLastPathKey, FRememberLastPath ? 1 : 0);
     if (!FLastUsedPath.isEmpty())
         settings.setValue(LastUsedPathKey, FLastUsedPath);
@@ -500,7 +513,7 @@ std::optional<QString> TLogging::PickLocation(const QString& ATitle, const QStri
         return std::nullopt;
     const TSaveLocationRequest request{ATitle, QStringLiteral("txt"), LocationFilter, AProposedName,
                                        RememberedFolderExists() ? FLastUsedPath
-                                                                : GetDefaultAppPath()};
+                                                                : DefaultLogFolder()};
     const std::optional<QString> chosen = ChooseLocationHook()(request);
     if (!chosen)
         return std::nullopt;
@@ -530,7 +543,7 @@ bool TLogging::RememberedFolderExists() const {
 QString TLogging::LogFolder() const {
     if (FUseCustomPath && !FCustomPath.isEmpty())
         return WithDelimiter(FCustomPath);
-    return GetDefaultAppPath();
+    return DefaultLogFolder();
 }
 
 bool TLogging::SaveFailed(const QString& AReason) {
@@ -568,7 +581,7 @@ bool TLogging::SaveToFile(const QString& AFilePath) {
         return SaveFailed(FailureText(error));
     }
     const QString folder = ExtractFilePath(target);
-    if (FRememberLastPath && folder != GetDefaultAppPath()) {
+    if (FRememberLastPath && folder != DefaultLogFolder()) {
         FLastUsedPath = folder;
         SavePathSettings();
     }

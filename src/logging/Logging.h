@@ -93,6 +93,12 @@ public:
 
     // The folder of the running executable, ending with a path delimiter.
     static QString GetDefaultAppPath();
+    // Where logs go when no folder was chosen: the program's folder, or "Logs" in the user's
+    // documents when the program runs installed (its folder is not the user's to write).
+    static QString DefaultLogFolder();
+    // LoggingSettings.ini: beside the program, or in the user's configuration folder when the
+    // program runs installed.
+    static QString SettingsFilePath();
 
     // Every save returns true when the log was saved or there was nothing to save, false when
     // the user cancelled or writing failed; a failed save leaves any earlier file intact and

@@ -1,5 +1,7 @@
 #include "ConnectionSettings.h"
 
+#include "Platform.h"
+
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSettings>
@@ -250,4 +252,8 @@ TDeviceType TConnectionSettings::StringToDeviceType(const QString& Value) {
 void TConnectionSettings::Changed() {
     if (OnChange)
         OnChange(this);
+}
+
+QString TConnectionSettings::FilePath() {
+    return Platform::SettingsFile(QStringLiteral("connection_settings.ini"), QString());
 }

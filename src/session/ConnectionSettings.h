@@ -77,6 +77,9 @@ public:
 
     // The serial ports present, in natural order of their trailing number.
     static QStringList GetAvailableCOMPorts();
+    // connection_settings.ini: in the current folder, or in the user's configuration folder when
+    // the program runs installed.
+    static QString FilePath();
     // Replaces where the port names come from (empty: the serial ports of the machine) and
     // returns the source it replaces.
     static TPortSource SetPortSourceForTests(TPortSource ASource);

@@ -3,6 +3,7 @@
 #include "LinkTestSupport.h"
 #include "Main.h"
 #include "MainPage.h"
+#include "Platform.h"
 #include "QtTexts.h"
 #include "SimpleSidebar.h"
 #include "TrendsPage.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,6 +207,55 @@ TEST_F(MainWindow, SettingsFileIsLoadedAtStartAndSavedByTheButton) {
     QSettings saved("connection_settings.ini", QSettings::IniFormat);
     EXPECT_EQ(saved.value("Connection/BaudRate").toInt(), 19200);
     EXPECT_EQ(saved.value("Other/Keep").toInt(), 1);
+}
+
+// A build folder or a portable copy keeps its settings where it always did; an installed program
+// (in /usr/bin, started from a menu with "/" as its folder) keeps them in the user's configuration
+// folder and writes nothing into the current folder or its own. The settings page says where.
+TEST_F(MainWindow, SettingsLiveBesideAPortableCopyAndInTheUsersFolderWhenInstalled) {
+    const QDir config(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    TLogging::SetDefaultAppPathForTests(program.path());
+    const auto restore = qScopeGuard([] {
+        Platform::SetRunsInstalledForTests(std::nullopt);
+        TLogging::SetDefaultAppPathForTests({});
+    });
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "portable");
+        Platform::SetRunsInstalledForTests(installed);
+        QDir(config).removeRecursively();
+        const QString connection = installed ? config.filePath("connection_settings.ini")
+                                             : QDir::current().filePath("connection_settings.ini");
+        const QString logging = installed ? config.filePath("LoggingSettings.ini")
+                                          : QDir(program.path()).filePath("LoggingSettings.ini");
+        Create();
+        EXPECT_EQ(Find<QLabel>("FlblSettingsFiles")->text(),
+                  "Файлы настроек: " + connection + "; " + logging);
+        Find<QComboBox>("FcmbBaudRate")->setCurrentText("19200");
+        Find<QPushButton>("ButtonSaveSettings")->click();
+        EXPECT_EQ(Status(), "Настройки сохранены и применены");
+        EXPECT_EQ(QSettings(connection, QSettings::IniFormat).value("Connection/BaudRate").toInt(),
+                  19200);
+        EXPECT_EQ(TLogging::SettingsFilePath(), logging);
+        EXPECT_EQ(TLogging::DefaultLogFolder(),
+                  installed ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                  "/Logs/"
+                            : program.path() + u'/');
+        if (installed) {
+            EXPECT_EQ(QDir::current().entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                      QStringList())
+                << "nothing in the current folder";
+        }
+        window.reset();
+        // A new window reads what the last one saved.
+        Create();
+        EXPECT_TRUE(Find<QLabel>("FStatusLabel")
+                        ->text()
+                        .endsWith(" | Скорость: 19200 | Настройки применены"));
+        window.reset();
+        QFile::remove(connection);
+    }
 }
 
 TEST_F(MainWindow, DisplaySwitchChangesTheMainPageView) {

@@ -12,7 +12,6 @@
 #include <QSignalBlocker>
 
 namespace {
-const QString SettingsFileName = QStringLiteral("connection_settings.ini");
 const QString NoPortEntry = QStringLiteral("-");
 constexpr std::int32_t FallbackBaudRate = 2400;
 constexpr std::int32_t UnknownSelectionBaudRate = 9600;
@@ -174,7 +173,7 @@ void TConnectionSettingsLayout::BuildControls() {
 void TConnectionSettingsLayout::LoadSettings() {
     UpdateCOMPorts();
     try {
-        FSettings.LoadFromFile(SettingsFileName);
+        FSettings.LoadFromFile(TConnectionSettings::FilePath());
     } catch (const EConnectionSettingsError&) {
         // A file that cannot be read leaves the model as it was; the main window reads the file
         // itself right after and reports the defaults it falls back to.

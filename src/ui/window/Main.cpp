@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "LogReader.h"
+#include "Logging.h"
 #include "MainPage.h"
 #include "RecoveryOffer.h"
 #include "SimpleSidebar.h"
@@ -29,7 +30,6 @@
 #include <unistd.h>
 
 namespace {
-const QString SettingsFileName = QStringLiteral("connection_settings.ini");
 const QString ProtocolName = QStringLiteral("Protocol_3");
 constexpr TAlphaColor TitleColor = 0xFF808080;
 constexpr TAlphaColor StatusBarColor = 0xFF808080;
@@ -384,6 +384,14 @@ void TFormMain::CreateSettingsPage() {
                              TColorNames::Grey, "FStatusLabel");
     FStatusLabel->setFixedHeight(30);
     column->addWidget(FStatusLabel);
+    // Where the settings are kept: beside a portable copy, in the user's folder when installed.
+    auto* files = TextLabel(QStringLiteral("Файлы настроек: %1; %2")
+                                .arg(QFileInfo(TConnectionSettings::FilePath()).absoluteFilePath(),
+                                     QFileInfo(TLogging::SettingsFilePath()).absoluteFilePath()),
+                            content, 12, TColorNames::Grey, "FlblSettingsFiles");
+    files->setWordWrap(true);
+    files->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(files);
     column->addStretch(1);
 
     HookSettingsPanel();
@@ -676,7 +684,7 @@ void TFormMain::ShowSettingsApplied() {
 void TFormMain::LoadConnectionSettings() {
     try {
         TConnectionSettings& settings = FConnectionSettings->Settings();
-        settings.LoadFromFile(SettingsFileName);
+        settings.LoadFromFile(TConnectionSettings::FilePath());
         FCOMPort = settings.COMPort();
         FBaudRate = settings.GetBaudRateValue();
         ShowSettingsApplied();
@@ -703,7 +711,7 @@ void TFormMain::SaveConnectionSettings() {
     try {
         FConnectionSettings->SaveSettings();
         TConnectionSettings& settings = FConnectionSettings->Settings();
-        settings.SaveToFile(SettingsFileName);
+        settings.SaveToFile(TConnectionSettings::FilePath());
         FCOMPort = settings.COMPort();
         FBaudRate = settings.GetBaudRateValue();
         ShowSettingsApplied();
