@@ -1,14 +1,13 @@
 #include "BenchView.h"
 
 #include "BenchRecorder.h"
+#include "Platform.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace BenchTable {
 
@@ -155,18 +154,6 @@ QStringList Lines(const std::vector<TBenchRow>& ARows, int AWidth) {
 } // namespace BenchTable
 
 namespace {
-struct TTerminalSize {
-    int Columns = 80;
-    int Rows = 24;
-};
-
-TTerminalSize TerminalSize() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
-        return {};
-    return {size.ws_col, size.ws_row};
-}
-
 QString Shown(const QString& AText) {
     return AText.isEmpty() ? QStringLiteral("—") : AText;
 }
@@ -214,7 +201,7 @@ void TBenchConsole::Draw(const std::vector<std::unique_ptr<TBenchRecorder>>& ARe
         FOut << "\x1b[?1049h\x1b[?25l";
         FOnOwnScreen = true;
     }
-    const TTerminalSize size = TerminalSize();
+    const Platform::TTerminalSize size = Platform::TerminalSize();
     std::vector<TBenchRow> rows;
     for (const auto& recorder : ARecorders)
         rows.push_back(RowOf(*recorder));

@@ -1,7 +1,7 @@
 // The virtual heater as a program: offers a serial port that Ovrix Monitor can open.
 #include "CommandLine.h"
 #include "HeaterSimulator.h"
-#include "QuitOnSignal.h"
+#include "Platform.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -162,7 +162,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("heater-sim"));
     // Ending by Ctrl-C or kill still removes the port's link.
-    if (!QuitOnSignals(&app))
+    if (!Platform::OnStopRequest(&app, [] { QCoreApplication::quit(); }))
         return 1;
     QTextStream err(stderr);
     std::vector<std::unique_ptr<THeaterSimulator>> heaters;

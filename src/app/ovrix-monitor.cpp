@@ -1,6 +1,8 @@
 // Ovrix Monitor: the diagnostics window for fuel-fired heaters.
 #include "CommandLine.h"
+#ifdef OVRIX_HAVE_HEATER_SIM
 #include "HeaterSimulator.h"
+#endif
 #include "Main.h"
 #include "QtTexts.h"
 
@@ -187,6 +189,34 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char* argv[]) {
     return app;
 }
 
+#ifdef OVRIX_HAVE_HEATER_SIM
+using TDemoHeater = THeaterSimulator;
+
+// The virtual heater of --demo on a port of its own; none (said) when it cannot start.
+std::unique_ptr<TDemoHeater> StartDemoHeater() {
+    THeaterSimOptions options;
+    options.PortLink = QDir::temp().filePath(
+        QStringLiteral("ovrix-demo-heater-%1").arg(QCoreApplication::applicationPid()));
+    auto heater = std::make_unique<THeaterSimulator>(options);
+    QString error;
+    if (heater->Start(&error))
+        return heater;
+    QTextStream(stderr) << "ovrix-monitor: виртуальный нагреватель не запущен: " << error
+                        << Qt::endl;
+    return nullptr;
+}
+#else
+// The virtual heater stands on a pseudo-terminal, which only POSIX systems have.
+struct TDemoHeater {
+    QString PortPath() const { return {}; }
+};
+
+std::unique_ptr<TDemoHeater> StartDemoHeater() {
+    QTextStream(stderr) << "ovrix-monitor: виртуального нагревателя в этой сборке нет" << Qt::endl;
+    return nullptr;
+}
+#endif
+
 // Saves a grab of the window to AFile and ends the program: 0 when written, 1 otherwise.
 void SaveScreenshot(TFormMain& AWindow, const QString& AFile) {
     const bool written = AWindow.grab().save(AFile, "PNG");
@@ -210,22 +240,10 @@ int main(int argc, char* argv[]) {
     QTranslator qtTexts;
     InstallRussianQtTexts(qtTexts);
 
-    std::unique_ptr<THeaterSimulator> heater;
+    const std::unique_ptr<TDemoHeater> heater = options.Demo ? StartDemoHeater() : nullptr;
     QStringList offered = options.Ports;
-    if (options.Demo) {
-        THeaterSimOptions heaterOptions;
-        heaterOptions.PortLink = QDir::temp().filePath(
-            QStringLiteral("ovrix-demo-heater-%1").arg(QCoreApplication::applicationPid()));
-        heater = std::make_unique<THeaterSimulator>(heaterOptions);
-        QString error;
-        if (heater->Start(&error)) {
-            offered << heater->PortPath();
-        } else {
-            QTextStream(stderr) << "ovrix-monitor: виртуальный нагреватель не запущен: " << error
-                                << Qt::endl;
-            heater.reset();
-        }
-    }
+    if (heater)
+        offered << heater->PortPath();
     TConnectionSettings::SetOfferedPorts(offered);
 
     TFormMain window;

@@ -2,7 +2,7 @@
 #include "BenchRecorder.h"
 #include "BenchView.h"
 #include "CommandLine.h"
-#include "QuitOnSignal.h"
+#include "Platform.h"
 #include "Utilities.h"
 
 #include <QCoreApplication>
@@ -12,10 +12,8 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,8 +129,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    QuitOnSignals(&app);
-    TBenchConsole console(::isatty(STDOUT_FILENO) == 1, folder);
+    Platform::OnStopRequest(&app, [] { QCoreApplication::quit(); });
+    TBenchConsole console(Platform::StandardOutputIsTerminal(), folder);
     std::vector<std::unique_ptr<TBenchRecorder>> recorders;
     for (const TPortChoice& choice : ports)
         recorders.push_back(std::make_unique<TBenchRecorder>(
@@ -147,7 +145,7 @@ int main(int argc, char* argv[]) {
         QTimer redraw;
         QObject::connect(&redraw, &QTimer::timeout, [&] { console.Draw(recorders); });
         redraw.start(1000);
-        OnSignal(SIGWINCH, &app, [&] { console.Draw(recorders); });
+        Platform::OnTerminalResize(&app, [&] { console.Draw(recorders); });
         console.Draw(recorders);
         if (cli.IsSet(QStringLiteral("seconds")))
             QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QCoreApplication::quit);

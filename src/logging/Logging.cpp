@@ -15,8 +15,6 @@
 
 #include <utility>
 
-#include <unistd.h>
-
 namespace {
 
 using LogLines::ByteOrderMark;
@@ -139,7 +137,7 @@ QString WriteNewFile(const QString& AFolder, const QString& AName, const QString
     const QString wanted = AFolder + AName;
     QTemporaryFile file(AFolder + QStringLiteral(".ovrix-new-XXXXXX"));
     if (!file.open() || !LogLines::WriteAll(file, content) || !file.flush() ||
-        ::fdatasync(file.handle()) != 0)
+        !Platform::SyncToDisk(file))
         throw EFileOperationFailed("Cannot write file " + wanted.toStdString(), file.errorString());
     file.close();
     for (int copy = 1;; ++copy) {

@@ -2,12 +2,11 @@
 
 #include "LogLines.h"
 #include "LogNames.h"
+#include "Platform.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace {
 QString& FolderOverride() {
@@ -58,7 +57,7 @@ bool TRecoveryFile::Begin(const QString& ARecordingName, const QString& AComment
     QByteArray head = LogLines::ByteOrderMark;
     if (!AComment.isEmpty())
         head += LogLines::Encode(QStringLiteral("// ") + AComment);
-    if (!LogLines::WriteAll(*FFile, head) || ::fdatasync(FFile->handle()) != 0) {
+    if (!LogLines::WriteAll(*FFile, head) || !Platform::SyncToDisk(*FFile)) {
         const QString reason = FFile->errorString();
         FFile->remove();
         return Fail(reason);
@@ -73,7 +72,7 @@ bool TRecoveryFile::Append(const QStringList& ALines) {
     for (const QString& line : ALines)
         bytes += LogLines::Encode(line);
     const qint64 before = FFile->pos();
-    if (LogLines::WriteAll(*FFile, bytes) && ::fdatasync(FFile->handle()) == 0)
+    if (LogLines::WriteAll(*FFile, bytes) && Platform::SyncToDisk(*FFile))
         return true;
     // Only whole lines stay in the file.
     const QString reason = FFile->errorString();

@@ -2,10 +2,15 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-// Where the program keeps its files, and the calls that differ between operating systems: the
-// one place a port to another system has to look at. QtCore only.
+class QFileDevice;
+class QObject;
+
+// Where the program keeps its files, and every call that differs between operating systems: the
+// one place a port to another system has to look at. QtCore only. The POSIX side is what runs
+// and is tested (Linux); the Windows side uses the Win32 equivalents and is not built by CI.
 namespace Platform {
 
 // The program runs from its installation: its folder is the installation's bin folder (known
@@ -20,5 +25,34 @@ std::optional<bool> SetRunsInstalledForTests(std::optional<bool> AInstalled);
 // made when missing (also for root, so that nothing is written under /usr or the current
 // folder). Otherwise: APortableFolder, where a build folder or a portable copy keeps it.
 QString SettingsFile(const QString& AName, const QString& APortableFolder);
+
+// The device a port name stands for: a path as it is, otherwise "/dev/NAME" ("\\.\\NAME" on
+// Windows).
+QString PortDevicePath(const QString& APortName);
+// The port can be opened now and no other program holds it (a lock file, an exclusive lock).
+bool CanOpenPortAlone(const QString& ADevicePath);
+
+// Pushes what was written to AFile onto the disk; false when the system refused.
+bool SyncToDisk(QFileDevice& AFile);
+
+// This computer's own network address: the name service's for its host name, else the first of
+// an interface that is up; empty when it has none.
+QString OwnAddress();
+
+struct TTerminalSize {
+    int Columns = 80;
+    int Rows = 24;
+};
+bool StandardOutputIsTerminal();
+// The size of the terminal standard output goes to; 80 x 24 when it cannot be told.
+TTerminalSize TerminalSize();
+
+// Runs AAction in AContext's event loop when the user or the system asks the program to stop
+// (Ctrl+C, SIGTERM; Ctrl+C or closing the console on Windows). Call once, after the application
+// object exists.
+bool OnStopRequest(QObject* AContext, std::function<void()> AAction);
+// Runs AAction when the terminal changes its size (SIGWINCH); false where the system does not
+// tell (Windows), and a caller then notices the size on its next look.
+bool OnTerminalResize(QObject* AContext, std::function<void()> AAction);
 
 } // namespace Platform

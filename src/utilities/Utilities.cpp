@@ -1,25 +1,15 @@
 #include "Utilities.h"
 
+#include "Platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -170,99 +160,6 @@ int ParseDecimal(const QString& AText) {
     return value;
 }
 
-// Qt's serial port keeps a lock file per open port in the first usable of these folders (the
-// uucp convention that other serial programs follow as well).
-constexpr std::array<const char*, 8> LockDirectories = {
-    "/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
-    "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock",
-};
-
-// The lock file is named after the port's path below /dev, with '/' turned into '_'.
-QString LockFileName(const QString& ADevicePath) {
-    QString name = ADevicePath.startsWith(u"/dev/") ? ADevicePath.mid(5) : ADevicePath;
-    return QStringLiteral("LCK..") + name.replace(u'/', u'_');
-}
-
-bool IsProcessAlive(qint64 APid) {
-    return APid > 0 && (::kill(static_cast<pid_t>(APid), 0) == 0 || errno == EPERM);
-}
-
-// A lock file holds the port while its owner keeps the file locked (Qt does) or while the
-// process named on its first line runs (the uucp convention). An unreadable one cannot be judged
-// and holds the port, as it does for Qt.
-bool IsLockFileHeld(const QString& APath) {
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists();
-    if (::flock(file.handle(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return true;
-    return IsProcessAlive(file.readLine(32).trimmed().toLongLong());
-}
-
-bool IsHeldByLockFile(const QString& ADevicePath) {
-    const QString name = LockFileName(ADevicePath);
-    for (const char* directory : LockDirectories)
-        if (IsLockFileHeld(QString::fromLatin1(directory) + u'/' + name))
-            return true;
-    return false;
-}
-
-// Root may open a terminal that another program has made exclusive, so the mode is asked too.
-bool IsExclusiveTerminal(int ADescriptor) {
-#ifdef TIOCGEXCL
-    int exclusive = 0;
-    return ::ioctl(ADescriptor, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
-#else
-    Q_UNUSED(ADescriptor);
-    return false;
-#endif
-}
-
-bool IsLoopback(const in_addr& AAddress) {
-    return ntohl(AAddress.s_addr) >> 24 == 127;
-}
-
-QString AddressText(const sockaddr* AAddress) {
-    sockaddr_in address{};
-    std::memcpy(&address, AAddress, sizeof address);
-    if (IsLoopback(address.sin_addr))
-        return {};
-    char text[INET_ADDRSTRLEN] = {};
-    return ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? QString::fromLatin1(text)
-                                                                      : QString();
-}
-
-// The first address the name service gives for this computer's own name.
-QString NamedAddress() {
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0)
-        return {};
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(host, nullptr, &hints, &list) != 0)
-        return {};
-    QString result;
-    for (const addrinfo* entry = list; entry && result.isEmpty(); entry = entry->ai_next)
-        result = AddressText(entry->ai_addr);
-    ::freeaddrinfo(list);
-    return result;
-}
-
-// The first address of a network interface that is up.
-QString InterfaceAddress() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return {};
-    QString result;
-    for (const ifaddrs* entry = list; entry && result.isEmpty(); entry = entry->ifa_next)
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && entry->ifa_flags & IFF_UP)
-            result = AddressText(entry->ifa_addr);
-    ::freeifaddrs(list);
-    return result;
-}
-
 QString WithTrailingDelimiter(const QString& APath) {
     return APath.endsWith(u'/') ? APath : APath + u'/';
 }
@@ -356,28 +253,15 @@ QString TUtils::NormAssemblyToQRAssembly(const QString& NormAssembly) {
 }
 
 QString TUtils::ComPortDevicePath(const QString& AComPort) {
-    return AComPort.startsWith(u'/') ? AComPort : QStringLiteral("/dev/") + AComPort;
+    return Platform::PortDevicePath(AComPort);
 }
 
 bool TUtils::IsComPortAvailiable(const QString& AComPort) {
-    const QString path = ComPortDevicePath(AComPort);
-    if (IsHeldByLockFile(path))
-        return false;
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool available = ::isatty(descriptor) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-                           !IsExclusiveTerminal(descriptor);
-    ::close(descriptor);
-    return available;
+    return Platform::CanOpenPortAlone(ComPortDevicePath(AComPort));
 }
 
 QString TUtils::GetMyIP() {
-    // The own host name often resolves to loopback only (Debian maps it to 127.0.1.1); the
-    // interfaces then tell the address.
-    const QString named = NamedAddress();
-    return named.isEmpty() ? InterfaceAddress() : named;
+    return Platform::OwnAddress();
 }
 
 bool TUtils::FullDirectoryCopy(const QString& SourceDir, const QString& TargetDir,

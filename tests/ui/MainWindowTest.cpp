@@ -53,9 +53,10 @@ protected:
     // The lamp's whole text, as its hint keeps it; what is drawn is cut to fit.
     QString Lamp() const {
         const auto* label = Find<QLabel>("FComIndicatorLabel");
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                 << label->text().toStdString();
+        }
         return label->toolTip();
     }
     TAlphaColor LampColor() const { return Find<TStatusRect>("FComIndicatorRect")->Fill(); }

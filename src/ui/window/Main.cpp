@@ -26,9 +26,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace {
 const QString ProtocolName = QStringLiteral("Protocol_3");
 constexpr TAlphaColor TitleColor = 0xFF808080;
@@ -774,14 +771,14 @@ void TFormMain::RequestOpenPort(const QString& APort, std::int32_t ABaudRate) {
 }
 
 void TFormMain::HintPortPermission(const QString& APort) {
-    const QByteArray device = TUtils::ComPortDevicePath(APort).toLocal8Bit();
-    if (::access(device.constData(), F_OK) != 0 || ::access(device.constData(), R_OK | W_OK) == 0 ||
-        errno != EACCES)
+    const QString device = TUtils::ComPortDevicePath(APort);
+    const QFileInfo file(device);
+    if (!file.exists() || (file.isReadable() && file.isWritable()))
         return;
     const QString hint =
         QStringLiteral("Нет прав на %1. Добавьте пользователя в группу dialout "
                        "(sudo usermod -aG dialout $USER), затем войдите в систему заново.")
-            .arg(QString::fromLocal8Bit(device));
+            .arg(device);
     FProgramStatusLabel->setToolTip(hint);
     FStatusLabel->setText(hint);
     FStatusLabel->setStyleSheet(
