@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need; only what is missing.
-# With --fuzz it also installs the compiler the fuzz targets need (CI and fuzzing only).
+# With --fuzz it also installs the compiler the fuzz targets need (CI and fuzzing only); with
+# --package what checks the Debian package.
 set -euo pipefail
 
 packages=(
@@ -12,11 +13,14 @@ packages=(
 )
 # libFuzzer comes with clang; Debian's default clang 14 cannot compile this code base.
 fuzz_packages=(clang-19 libclang-rt-19-dev)
+# What checks the Debian package (CI and packaging/check.sh).
+package_packages=(lintian desktop-file-utils appstream shared-mime-info man-db)
 
 case "${1:-}" in
   "") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
-  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  *) echo "usage: $0 [--fuzz | --package]" >&2; exit 2 ;;
 esac
 
 missing=()
