@@ -249,7 +249,9 @@ bool TSaveDialogForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
 void TSaveDialogForm::RequestSave() {
     const QString path = SavePath::Resolved(TUtils::TrimControl(Path()));
     const QFileInfo file(path);
-    const bool replace = !SavePath::FileNameOf(path).isEmpty() && file.exists() && !file.isDir();
+    // A path without a folder is refused by the save itself; nothing to ask about.
+    const bool replace = !SavePath::FolderOf(path).isEmpty() &&
+                         !SavePath::FileNameOf(path).isEmpty() && file.exists() && !file.isDir();
     if (replace &&
         !Ask(QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(file.fileName())))
         return;
