@@ -1,0 +1,191 @@
+#include "MqttClient.h"
+#include "Broker.h"
+#include "QStringPrinter.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+TMqttOptions OptionsFor(const QString& AUrl) {
+    TMqttOptions options;
+    QString error;
+    options.Address = TMqttAddress::Parse(AUrl, &error).value_or(TMqttAddress{});
+    return options;
+}
+
+bool WaitForState(const TMqttClient& AClient, TMqttClient::TState AState, int ATimeoutMs = 10000) {
+    return QTest::qWaitFor([&] { return AClient.State() == AState; }, ATimeoutMs);
+}
+
+struct TReceived {
+    QString Topic;
+    QByteArray Payload;
+    bool Retained;
+};
+} // namespace
+
+TEST(MqttAddress, ReadsWhatTheEngineerTypes) {
+    const struct {
+        const char* Text;
+        bool Valid;
+        bool Tls;
+        const char* User;
+        const char* Host;
+        int Port;
+        const char* Error;
+    } cases[] = {
+        {"mqtt://broker.plant", true, false, "", "broker.plant", 1883, ""},
+        {"mqtts://broker.plant", true, true, "", "broker.plant", 8883, ""},
+        {"mqtt://bench7@10.0.0.5:1884", true, false, "bench7", "10.0.0.5", 1884, ""},
+        {"mqtts://[::1]:9883/", true, true, "", "::1", 9883, ""},
+        {"http://broker", false, false, "", "", 0,
+         "«http://broker»: схема должна быть mqtt:// или mqtts://"},
+        {"mqtt://user:secret@broker", false, false, "", "", 0,
+         "пароль не пишется в адресе: задайте OVRIX_MQTT_PASSWORD или --mqtt-password-file"},
+        {"mqtt://broker/plant", false, false, "", "", 0,
+         "«mqtt://broker/plant»: у адреса брокера нет пути"},
+        {"broker", false, false, "", "", 0,
+         "«broker» — не адрес брокера; нужно mqtt://[ПОЛЬЗОВАТЕЛЬ@]ХОСТ[:ПОРТ] или mqtts://…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        QString error;
+        const std::optional<TMqttAddress> address =
+            TMqttAddress::Parse(QString::fromUtf8(c.Text), &error);
+        ASSERT_EQ(address.has_value(), c.Valid);
+        EXPECT_EQ(error, QString::fromUtf8(c.Error));
+        if (!address)
+            continue;
+        EXPECT_EQ(address->Tls, c.Tls);
+        EXPECT_EQ(address->User, QString::fromUtf8(c.User));
+        EXPECT_EQ(address->Host, QString::fromUtf8(c.Host));
+        EXPECT_EQ(address->Port, c.Port);
+    }
+}
+
+// A retained status and a live message reach a subscriber through a real broker; a subscriber
+// that comes later still gets the retained one.
+TEST(MqttClient, PublishesRetainedAndLiveMessagesThroughARealBroker) {
+    TBroker broker;
+    ASSERT_TRUE(broker.Start());
+    TMqttClient publisher(OptionsFor(broker.Url()));
+    publisher.Start();
+    ASSERT_TRUE(WaitForState(publisher, TMqttClient::TState::Connected))
+        << publisher.Reason().toStdString();
+    EXPECT_TRUE(publisher.Publish("ovrix/site/bench/status", R"({"state":"online"})", 1, true));
+
+    TMqttClient watcher(OptionsFor(broker.Url()));
+    std::vector<TReceived> received;
+    QObject::connect(&watcher, &TMqttClient::MessageReceived,
+                     [&](const QString& ATopic, const QByteArray& APayload, bool ARetained) {
+                         received.push_back({ATopic, APayload, ARetained});
+                     });
+    watcher.Subscribe("ovrix/#");
+    watcher.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 10000));
+    EXPECT_EQ(received[0].Topic, "ovrix/site/bench/status");
+    EXPECT_EQ(received[0].Payload, R"({"state":"online"})");
+    EXPECT_TRUE(received[0].Retained);
+
+    EXPECT_TRUE(publisher.Publish("ovrix/site/bench/115_1/live", "{}", 1, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 10000));
+    EXPECT_EQ(received[1].Topic, "ovrix/site/bench/115_1/live");
+    EXPECT_FALSE(received[1].Retained);
+}
+
+// A broker that is down at start, or goes away, never stops the client: it waits with the
+// reason, tries again with a growing pause, and subscribes again once back.
+TEST(MqttClient, WaitsForABrokerThatIsDownAndComesBackToIt) {
+    TBroker broker;
+    TMqttClient client(OptionsFor(broker.Url()));
+    std::vector<QByteArray> payloads;
+    QObject::connect(
+        &client, &TMqttClient::MessageReceived,
+        [&](const QString&, const QByteArray& APayload, bool) { payloads.push_back(APayload); });
+    client.Subscribe("ovrix/#");
+    client.Start();
+    ASSERT_TRUE(WaitForState(client, TMqttClient::TState::Waiting));
+    EXPECT_FALSE(client.Reason().isEmpty());
+    EXPECT_FALSE(client.Publish("ovrix/x", "lost", 1, false)) << "nothing is sent while away";
+
+    ASSERT_TRUE(broker.Start());
+    ASSERT_TRUE(WaitForState(client, TMqttClient::TState::Connected, 15000))
+        << client.Reason().toStdString();
+    EXPECT_EQ(client.Reason(), QString());
+
+    broker.Stop();
+    ASSERT_TRUE(WaitForState(client, TMqttClient::TState::Waiting));
+    ASSERT_TRUE(broker.Start());
+    ASSERT_TRUE(WaitForState(client, TMqttClient::TState::Connected, 15000))
+        << client.Reason().toStdString();
+    // Subscribed again: its own message comes back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.Publish("ovrix/x", "back", 1, false); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !payloads.empty(); }, 10000));
+    EXPECT_EQ(payloads.back(), "back");
+}
+
+// A broker that refuses the credentials is told with its reason, and the client keeps trying
+// with a pause that grows to at most 30 s.
+TEST(MqttClient, WrongPasswordIsRefusedWithItsReason) {
+    QTemporaryDir folder;
+    const QString passwords = folder.filePath("passwords");
+    ASSERT_EQ(QProcess::execute("mosquitto_passwd", {"-c", "-b", passwords, "bench", "right"}), 0);
+    TBroker broker({"allow_anonymous false", "password_file " + passwords});
+    ASSERT_TRUE(broker.Start());
+
+    TMqttOptions wrong = OptionsFor(broker.Url("bench"));
+    wrong.Password = "wrong";
+    TMqttClient refused(wrong);
+    refused.Start();
+    ASSERT_TRUE(WaitForState(refused, TMqttClient::TState::Waiting));
+    EXPECT_EQ(refused.Reason(), "Connection Refused: not authorised.");
+    EXPECT_EQ(refused.BackoffMs(), 2000) << "the next pause is twice the first";
+
+    TMqttOptions right = OptionsFor(broker.Url("bench"));
+    right.Password = "right";
+    TMqttClient accepted(right);
+    accepted.Start();
+    EXPECT_TRUE(WaitForState(accepted, TMqttClient::TState::Connected))
+        << accepted.Reason().toStdString();
+}
+
+// A client that vanishes without a goodbye leaves its last will with the broker; one that stops
+// cleanly does not.
+TEST(MqttClient, LastWillIsPublishedOnlyWhenTheClientVanishes) {
+    TBroker broker;
+    ASSERT_TRUE(broker.Start());
+    TMqttClient watcher(OptionsFor(broker.Url()));
+    std::vector<QByteArray> wills;
+    QObject::connect(
+        &watcher, &TMqttClient::MessageReceived,
+        [&](const QString&, const QByteArray& APayload, bool) { wills.push_back(APayload); });
+    watcher.Subscribe("ovrix/will");
+    watcher.Start();
+    ASSERT_TRUE(WaitForState(watcher, TMqttClient::TState::Connected));
+
+    TMqttOptions options = OptionsFor(broker.Url());
+    options.WillTopic = "ovrix/will";
+    options.WillPayload = R"({"state":"offline"})";
+    options.KeepAliveSeconds = 5;
+    {
+        TMqttClient polite(options);
+        polite.Start();
+        ASSERT_TRUE(WaitForState(polite, TMqttClient::TState::Connected));
+        polite.Stop();
+    }
+    QTest::qWait(300);
+    EXPECT_TRUE(wills.empty()) << "a clean stop leaves no will";
+
+    // The process ends without a word: its connection closes without the goodbye.
+    QProcess vanishing;
+    vanishing.start("mosquitto_sub",
+                    {"-h", "127.0.0.1", "-p", QString::number(broker.Port()), "-t", "nothing",
+                     "--will-topic", "ovrix/will", "--will-payload", R"({"state":"offline"})"});
+    ASSERT_TRUE(vanishing.waitForStarted());
+    QTest::qWait(500);
+    vanishing.kill();
+    vanishing.waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wills.empty(); }, 10000));
+    EXPECT_EQ(wills.front(), R"({"state":"offline"})");
+}
