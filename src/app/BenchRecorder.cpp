@@ -9,7 +9,7 @@ TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const Q
     connect(&FSession, &TSession::ConnectionRestored, this, [this] { ++FReconnects; });
     connect(&FRecording, &TSessionRecording::Started, this, [this] {
         FStartFailed = false;
-        FFiles.push_back({FRecording.FileName(), 0});
+        FFiles.push_back({FRecording.FileName(), 0, FSerialKey});
         Report(QStringLiteral("Запись в ") + FRecording.FileName(), TStatusColors::Success);
     });
     connect(&FRecording, &TSessionRecording::StartFailed, this, [this](const QString& AReason) {
@@ -17,8 +17,10 @@ TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const Q
         Report(QStringLiteral("Не удалось начать запись: ") + AReason, TStatusColors::Error);
     });
     connect(&FRecording, &TSessionRecording::RowFailed, this, [this](const QString& AReason) {
+        FWriteFailing = true;
         Report(QStringLiteral("Строка лога не записана: ") + AReason, TStatusColors::Error);
     });
+    connect(&FRecording, &TSessionRecording::RowsResumed, this, [this] { FWriteFailing = false; });
     connect(&FRecording, &TSessionRecording::RowWritten, this, [this](qint64 ARows) {
         if (!FFiles.empty())
             FFiles.back().Rows = ARows;
@@ -33,8 +35,21 @@ TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const Q
 
 // The session's exchanger says goodbye to the heater while the reports can still be heard.
 TBenchRecorder::~TBenchRecorder() {
+    Close();
+}
+
+void TBenchRecorder::Close() {
     FRecording.RowTimer().stop();
     FSession.Close();
+    CloseFile();
+}
+
+void TBenchRecorder::CloseFile() {
+    if (!FRecording.Exists())
+        return;
+    FRecording.Finish();
+    if (!FFiles.empty())
+        emit FileClosed(FFiles.back());
 }
 
 std::int32_t TBenchRecorder::CurrentRate() const {
@@ -50,7 +65,7 @@ qint64 TBenchRecorder::TotalRows() const {
 }
 
 bool TBenchRecorder::Recorded() const {
-    return TotalRows() > 0 && !FStartFailed && FRecording.RowError().isEmpty();
+    return TotalRows() > 0 && !FStartFailed && !FWriteFailing;
 }
 
 QString TBenchRecorder::Summary() const {
@@ -85,6 +100,10 @@ void TBenchRecorder::FollowPacket(const TDeviceLogRecord& ARecord) {
     // Another heater on the same adapter gets a file of its own.
     if (FRecording.Exists() && serial == FSerialNumber)
         return;
+    CloseFile();
     FSerialNumber = serial;
+    const TParams* params = FSession.Params();
+    FSerialKey = params ? QStringLiteral("%1_%2").arg(params->AssemblyDevice).arg(params->IdDevice)
+                        : QString();
     FRecording.StartInFolder(FFolder);
 }

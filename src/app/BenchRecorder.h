@@ -48,6 +48,8 @@ public:
     struct TLogFile {
         QString Path;
         qint64 Rows{0};
+        // The heater the file is of: "ASSEMBLY_ID", as in its name.
+        QString Serial;
     };
     // Every file of this run, in order: a heater that replaces another on the adapter starts one.
     const std::vector<TLogFile>& Files() const { return FFiles; }
@@ -58,15 +60,23 @@ public:
     bool Recorded() const;
     // "PORT: ROWS rows in FILE[, FILE…]; reconnects N; last error: TEXT", for scripts.
     QString Summary() const;
+    // Stops the heater's stream and closes the log file whole; the recorder records no more.
+    void Close();
+
+signals:
+    // A log file is closed whole: another heater took the adapter, or the recording ended.
+    void FileClosed(const TBenchRecorder::TLogFile& AFile);
 
 private:
     void Report(const QString& AText, TAlphaColor AColor);
     void FollowPacket(const TDeviceLogRecord& ARecord);
+    void CloseFile();
 
     QString FPort;
     QString FFolder;
     TReportEvent FOnReport;
     QString FSerialNumber;
+    QString FSerialKey;
     QString FStateText;
     QDateTime FLastPacket;
     QString FLastFailure;
@@ -74,6 +84,8 @@ private:
     std::vector<TLogFile> FFiles;
     int FReconnects{0};
     bool FStartFailed{false};
+    // A row waits for a disk that refuses it.
+    bool FWriteFailing{false};
     TSession FSession;
     TSessionRecording FRecording{FSession};
 };

@@ -193,6 +193,13 @@ void TBenchConsole::Report(const TBenchRecorder& ARecorder, const QString& AText
          << ARecorder.Port() << "] " << AText << Qt::endl;
 }
 
+void TBenchConsole::ReportBroker(const QString& AText) {
+    if (FTerminal)
+        return;
+    FOut << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+         << " [broker] " << AText << Qt::endl;
+}
+
 void TBenchConsole::Draw(const std::vector<std::unique_ptr<TBenchRecorder>>& ARecorders) {
     if (!FTerminal)
         return;
@@ -209,7 +216,10 @@ void TBenchConsole::Draw(const std::vector<std::unique_ptr<TBenchRecorder>>& ARe
     lines << BenchTable::Cut(
                  QStringLiteral("ovrix-record: запись в %1; Ctrl+C — остановить").arg(FFolder),
                  size.Columns)
-          << QString() << BenchTable::Lines(rows, size.Columns);
+          << (FBrokerState
+                  ? BenchTable::Cut(QStringLiteral("Брокер: ") + FBrokerState(), size.Columns)
+                  : QString())
+          << BenchTable::Lines(rows, size.Columns);
     // Lines beyond the screen's height would scroll it.
     if (lines.size() > size.Rows) {
         const qsizetype hidden = lines.size() - size.Rows + 1;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     TBenchConsole& operator=(const TBenchConsole&) = delete;
 
     void Report(const TBenchRecorder& ARecorder, const QString& AText);
+    // A line of the broker's (not on a terminal, where the table shows its state).
+    void ReportBroker(const QString& AText);
+    // Where the table finds the broker's state; none: no broker.
+    void SetBrokerState(std::function<QString()> AState) { FBrokerState = std::move(AState); }
     void Draw(const std::vector<std::unique_ptr<TBenchRecorder>>& ARecorders);
     // Leaves the table's screen, so that what follows goes to the normal one.
     void End();
@@ -63,5 +68,6 @@ private:
     bool FTerminal;
     bool FOnOwnScreen{false};
     QString FFolder;
+    std::function<QString()> FBrokerState;
     QTextStream FOut;
 };

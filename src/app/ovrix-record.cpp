@@ -1,13 +1,16 @@
 // Ovrix Record: records the heaters of a test bench, one log file per port, without a window.
+#include "BenchPublisher.h"
 #include "BenchRecorder.h"
 #include "BenchView.h"
 #include "CommandLine.h"
+#include "OvrixVersion.h"
 #include "Platform.h"
 #include "Utilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <QTimer>
@@ -57,6 +60,62 @@ std::optional<QString> FolderProblem(const QString& AFolder) {
     return std::nullopt;
 }
 
+// How long the end waits for the broker to take the last messages.
+constexpr int BrokerGoodbyeMs = 3000;
+
+// The broker's settings from the command line; none without --mqtt. A wrong value is refused.
+std::optional<TBenchPublisher::TSettings> BrokerSettings(TCommandLine& ACli,
+                                                         const std::vector<TPortChoice>& APorts) {
+    if (!ACli.IsSet(QStringLiteral("mqtt"))) {
+        for (const char* option : {"mqtt-ca", "mqtt-password-file", "site", "bench"})
+            if (ACli.IsSet(QString::fromLatin1(option)))
+                ACli.Refuse(QString::fromLatin1(option),
+                            QStringLiteral("действует только с --mqtt"));
+        return std::nullopt;
+    }
+    TBenchPublisher::TSettings settings;
+    QString error;
+    const std::optional<TMqttAddress> address =
+        TMqttAddress::Parse(ACli.Value(QStringLiteral("mqtt")), &error);
+    if (!address) {
+        ACli.Refuse(QStringLiteral("mqtt"), error);
+        return std::nullopt;
+    }
+    settings.Mqtt.Address = *address;
+    settings.Mqtt.CaFile = ACli.Value(QStringLiteral("mqtt-ca"));
+    if (!settings.Mqtt.CaFile.isEmpty() && !QFileInfo(settings.Mqtt.CaFile).isReadable())
+        ACli.Refuse(QStringLiteral("mqtt-ca"),
+                    QStringLiteral("файл «%1» не читается").arg(settings.Mqtt.CaFile));
+    settings.Mqtt.Password = qEnvironmentVariable("OVRIX_MQTT_PASSWORD");
+    if (ACli.IsSet(QStringLiteral("mqtt-password-file"))) {
+        QFile file(ACli.Value(QStringLiteral("mqtt-password-file")));
+        if (file.open(QIODevice::ReadOnly))
+            settings.Mqtt.Password = QString::fromUtf8(file.readLine()).trimmed();
+        else
+            ACli.Refuse(QStringLiteral("mqtt-password-file"),
+                        QStringLiteral("файл «%1» не читается: %2")
+                            .arg(file.fileName(), file.errorString()));
+    }
+    settings.Site = ACli.Value(QStringLiteral("site"), QStringLiteral("default"));
+    settings.Bench = ACli.Value(QStringLiteral("bench"), QSysInfo::machineHostName());
+    for (const auto& [option, name] :
+         {std::pair{"site", settings.Site}, std::pair{"bench", settings.Bench}})
+        if (!BenchMessages::IsValidName(name))
+            ACli.Refuse(
+                QString::fromLatin1(option),
+                QStringLiteral("«%1» не подходит; допустимо: непустое имя без «/», «+», «#» "
+                               "и управляющих символов")
+                    .arg(name));
+    settings.Host = QSysInfo::machineHostName();
+    settings.Version = QStringLiteral(OVRIX_VERSION);
+    for (const TPortChoice& port : APorts)
+        settings.Ports << port.Port;
+    settings.Mqtt.ClientId = QStringLiteral("ovrix-record-%1-%2-%3")
+                                 .arg(settings.Site, settings.Bench)
+                                 .arg(QCoreApplication::applicationPid());
+    return settings;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -82,6 +141,26 @@ int main(int argc, char* argv[]) {
     cli.Add({{QStringLiteral("server")},
              QStringLiteral("n"),
              QStringLiteral("Писать в папку стенда сервера N из таблицы серверов вместо --out.")});
+    cli.Add({{QStringLiteral("mqtt")},
+             QStringLiteral("адрес"),
+             QStringLiteral("Публиковать работу изделий на брокере MQTT завода: "
+                            "mqtt://[ПОЛЬЗОВАТЕЛЬ@]ХОСТ[:ПОРТ] или mqtts://… (TLS, порт 8883). "
+                            "Пароль — в переменной OVRIX_MQTT_PASSWORD или в --mqtt-password-file, "
+                            "никогда в командной строке.")});
+    cli.Add({{QStringLiteral("mqtt-ca")},
+             QStringLiteral("файл"),
+             QStringLiteral("Сертификат центра, подписавшего сертификат брокера (для mqtts://).")});
+    cli.Add({{QStringLiteral("mqtt-password-file")},
+             QStringLiteral("файл"),
+             QStringLiteral("Файл, первая строка которого — пароль для брокера.")});
+    cli.Add(
+        {{QStringLiteral("site")},
+         QStringLiteral("имя"),
+         QStringLiteral("Площадка в темах брокера (по умолчанию default); без «/», «+», «#».")});
+    cli.Add({{QStringLiteral("bench")},
+             QStringLiteral("имя"),
+             QStringLiteral("Стенд в темах брокера (по умолчанию имя компьютера); без «/», «+», "
+                            "«#».")});
     cli.SetEpilogue(QStringLiteral(
         "Имя файла: «ГГГГ-ММ-ДД чч-мм-сс [сборка_ID].txt»; если такой файл уже есть, к имени "
         "добавляется « (2)», « (3)» и так далее — файл никогда не записывается поверх другого.\n"
@@ -117,6 +196,7 @@ int main(int argc, char* argv[]) {
     }
     if (ports.empty() && cli.Values(QStringLiteral("port")).isEmpty())
         cli.Refuse(QString(), QStringLiteral("укажите хотя бы один --port"));
+    const std::optional<TBenchPublisher::TSettings> broker = BrokerSettings(cli, ports);
     if (const std::optional<int> refused = cli.Checked())
         return *refused;
 
@@ -138,6 +218,17 @@ int main(int argc, char* argv[]) {
             [&console](TBenchRecorder& ARecorder, const QString& AText, TAlphaColor) {
                 console.Report(ARecorder, AText);
             }));
+    std::unique_ptr<TBenchPublisher> publisher;
+    if (broker) {
+        publisher = std::make_unique<TBenchPublisher>(*broker);
+        for (const auto& recorder : recorders)
+            publisher->Follow(*recorder);
+        QObject::connect(publisher.get(), &TBenchPublisher::StateChanged,
+                         [&console](const QString& AText) {
+                             console.ReportBroker(QStringLiteral("Брокер: ") + AText);
+                         });
+        console.SetBrokerState([&publisher] { return publisher->StateText(); });
+    }
     const bool anyOpen = std::any_of(recorders.begin(), recorders.end(), [](const auto& ARecorder) {
         return ARecorder->Session().Connected();
     });
@@ -155,13 +246,18 @@ int main(int argc, char* argv[]) {
     } else {
         err << "ovrix-record: не удалось открыть ни один порт" << Qt::endl;
     }
+    // Each recorder stops its heater's stream and closes its file whole; the broker hears of it.
     bool everyPortRecorded = true;
     QStringList summary;
     for (const auto& recorder : recorders) {
+        recorder->Close();
         everyPortRecorded = everyPortRecorded && recorder->Recorded();
         summary << recorder->Summary();
     }
-    // Each recorder stops its heater's stream and closes its file whole.
+    if (publisher) {
+        publisher->Finish(BrokerGoodbyeMs);
+        summary << publisher->Summary();
+    }
     recorders.clear();
     for (const QString& line : summary)
         out << line << Qt::endl;

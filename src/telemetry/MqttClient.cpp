@@ -86,6 +86,7 @@ void TMqttClient::Start() {
     mosquitto_connect_callback_set(FClient, &TMqttClient::OnConnect);
     mosquitto_disconnect_callback_set(FClient, &TMqttClient::OnDisconnect);
     mosquitto_message_callback_set(FClient, &TMqttClient::OnMessage);
+    mosquitto_publish_callback_set(FClient, &TMqttClient::OnPublish);
     if (!FOptions.Address.User.isEmpty())
         mosquitto_username_pw_set(
             FClient, FOptions.Address.User.toUtf8().constData(),
@@ -123,6 +124,7 @@ void TMqttClient::Stop() {
         FClient = nullptr;
     }
     FAttempted = false;
+    FPending.clear();
     SetState(TState::Stopped, QString());
 }
 
@@ -214,9 +216,12 @@ bool TMqttClient::Publish(const QString& ATopic, const QByteArray& APayload, int
                           bool ARetain) {
     if (FState != TState::Connected)
         return false;
+    int id = 0;
     const int result =
-        mosquitto_publish(FClient, nullptr, ATopic.toUtf8().constData(),
+        mosquitto_publish(FClient, &id, ATopic.toUtf8().constData(),
                           static_cast<int>(APayload.size()), APayload.constData(), AQos, ARetain);
+    if (result == MOSQ_ERR_SUCCESS && AQos > 0)
+        FPending.insert(id);
     FollowWrites();
     return result == MOSQ_ERR_SUCCESS;
 }
@@ -247,6 +252,10 @@ void TMqttClient::OnDisconnect(mosquitto*, void* AThis, int AResult) {
     auto* self = static_cast<TMqttClient*>(AThis);
     if (AResult != 0 && self->FState != TState::Waiting)
         self->Lost(ErrorText(AResult));
+}
+
+void TMqttClient::OnPublish(mosquitto*, void* AThis, int AMessageId) {
+    static_cast<TMqttClient*>(AThis)->FPending.remove(AMessageId);
 }
 
 void TMqttClient::OnMessage(mosquitto*, void* AThis, const mosquitto_message* AMessage) {

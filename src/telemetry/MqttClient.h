@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -74,6 +75,8 @@ public:
     QString Reason() const { return FReason; }
     // The wait before the next attempt, in milliseconds.
     int BackoffMs() const { return FBackoffMs; }
+    // Messages of QoS 1 handed over and not yet acknowledged by the broker.
+    int Pending() const { return static_cast<int>(FPending.size()); }
 
 signals:
     void StateChanged(TMqttClient::TState AState, const QString& AReason);
@@ -83,6 +86,7 @@ private:
     static void OnConnect(mosquitto* AClient, void* AThis, int AResult);
     static void OnDisconnect(mosquitto* AClient, void* AThis, int AResult);
     static void OnMessage(mosquitto* AClient, void* AThis, const mosquitto_message* AMessage);
+    static void OnPublish(mosquitto* AClient, void* AThis, int AMessageId);
 
     void Attempt();
     void WatchSocket();
@@ -101,6 +105,7 @@ private:
     TState FState{TState::Stopped};
     QString FReason;
     QStringList FSubscriptions;
+    QSet<int> FPending;
     std::unique_ptr<QSocketNotifier> FReadable;
     std::unique_ptr<QSocketNotifier> FWritable;
     QTimer FMisc;

@@ -138,6 +138,21 @@ TEST(CommandLine, HelpVersionAndWrongCallsWithoutADisplay) {
          {"--port", "/dev/ttyUSB0", "stray"},
          2,
          "ovrix-record: лишний аргумент «stray»: программа не принимает аргументов\n" + RecordHint},
+        {Record,
+         {"--port", "/dev/ttyUSB0", "--mqtt", "mqtt://broker", "--site", "a/b"},
+         2,
+         "ovrix-record: --site: «a/b» не подходит; допустимо: непустое имя без «/», «+», «#» и "
+         "управляющих символов\n" +
+             RecordHint},
+        {Record,
+         {"--port", "/dev/ttyUSB0", "--mqtt", "http://broker"},
+         2,
+         "ovrix-record: --mqtt: «http://broker»: схема должна быть mqtt:// или mqtts://\n" +
+             RecordHint},
+        {Record,
+         {"--port", "/dev/ttyUSB0", "--bench", "b1"},
+         2,
+         "ovrix-record: --bench: действует только с --mqtt\n" + RecordHint},
         {Sim,
          {"--noise", "2"},
          2,

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+struct TDeviceLogRecord;
+
+// The topics and JSON messages a bench publishes on the plant's broker: the contract a plant's
+// dashboard is built on (README). Keys keep their order; numbers are JSON numbers.
+namespace BenchMessages {
+
+// A site's or a bench's name may not hold "/", "+", "#" or control characters, nor be empty.
+bool IsValidName(const QString& AName);
+
+// "ovrix/SITE/BENCH/LEAF"; LEAF is "status" or "SERIAL/status", "SERIAL/live", "SERIAL/log".
+QString Topic(const QString& ASite, const QString& ABench, const QString& ALeaf);
+
+// The keys of a live message's "values", one per log column, in the log's order.
+const QStringList& ValueKeys();
+
+QByteArray BenchOnline(const QString& AHost, const QString& AVersion, const QStringList& APorts);
+QByteArray BenchOffline();
+
+struct THeater {
+    // "115_1234567", as in the log file's name.
+    QString Serial;
+    QString Port;
+    QString Product;
+    // As the log's Version line has it: "22.1.5.3".
+    QString Firmware;
+};
+
+// "streaming", "no-data" or "closed".
+QByteArray HeaterStatus(const QString& AState, const THeater& AHeater, const QDateTime& ATime);
+QByteArray Live(const THeater& AHeater, const QDateTime& ATime, const TDeviceLogRecord& ARecord);
+QByteArray LogClosed(const QString& AFileName, qint64 ARows, qint64 ABytes,
+                     const QByteArray& ASha256Hex);
+
+// ISO 8601 in UTC with milliseconds: "2026-12-13T10:31:07.250Z".
+QString TimeText(const QDateTime& ATime);
+
+} // namespace BenchMessages

@@ -1,0 +1,70 @@
+#include "BenchMessages.h"
+#include "LogReader.h"
+#include "QStringPrinter.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+const BenchMessages::THeater Heater{"115_1234567", "/dev/ttyUSB0", "30QZ", "22.1.5.3"};
+const QDateTime Time(QDate(2026, 12, 13), QTime(10, 31, 7, 250), Qt::UTC);
+} // namespace
+
+TEST(BenchMessages, NamesTopicsAndRefusesWhatWouldBreakThem) {
+    EXPECT_EQ(BenchMessages::Topic("plant", "bench-7", "115_1234567/live"),
+              "ovrix/plant/bench-7/115_1234567/live");
+    const struct {
+        const char* Name;
+        bool Valid;
+    } cases[] = {{"bench-7", true}, {"Стенд 3", true}, {"", false},     {"a/b", false},
+                 {"a+b", false},    {"a#b", false},    {"a\tb", false}, {"a\nb", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BenchMessages::IsValidName(QString::fromUtf8(c.Name)), c.Valid) << c.Name;
+}
+
+TEST(BenchMessages, StatusesAndTheLogMessageAreWholeTexts) {
+    EXPECT_EQ(
+        BenchMessages::BenchOnline("bench-pc", "0.1", {"/dev/ttyUSB0", "/dev/ttyUSB1"}),
+        R"({"state":"online","host":"bench-pc","version":"0.1","ports":["/dev/ttyUSB0","/dev/ttyUSB1"]})");
+    EXPECT_EQ(BenchMessages::BenchOffline(), R"({"state":"offline"})");
+    EXPECT_EQ(
+        BenchMessages::HeaterStatus("streaming", Heater, Time),
+        R"({"state":"streaming","port":"/dev/ttyUSB0","product":"30QZ","firmware":"22.1.5.3","time":"2026-12-13T10:31:07.250Z"})");
+    EXPECT_EQ(
+        BenchMessages::LogClosed("2026-12-13 10-31-07 [115_1234567].txt", 12, 1534, "ab12"),
+        R"({"file":"2026-12-13 10-31-07 [115_1234567].txt","rows":12,"bytes":1534,"sha256":"ab12"})");
+}
+
+// Every column of the log row, in its order and spelling; numbers as numbers with a decimal point
+// whatever the user's locale; the state as the log's Russian text, escaped as JSON wants.
+TEST(BenchMessages, LiveMessageCarriesTheLogRowInItsOrder) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    TDeviceLogRecord record;
+    record.OperatingState = "Работа \"полная\"";
+    record.Stage = 3;
+    record.Mode = 10;
+    record.WorkOperationTime = 3600;
+    record.ModeOperationTime = 120;
+    record.KeyHeaterState = 1;
+    record.FanSpeedSetPoint = 90;
+    record.FanSpeed = 88;
+    record.LiquidTemperature = -5;
+    record.Voltage = 24.14;
+    record.ErrorCode = 13;
+    const QByteArray live = BenchMessages::Live(Heater, Time, record);
+    QLocale::setDefault(previous);
+    EXPECT_EQ(
+        live,
+        R"({"time":"2026-12-13T10:31:07.250Z","serial":"115_1234567","product":"30QZ",)"
+        R"("firmware":"22.1.5.3","port":"/dev/ttyUSB0","values":{"state_text":"Работа \"полная\"",)"
+        R"("stage":3,"mode":10,"work_time":3600,"mode_time":120,"btn_start":1,"btn_pump":0,)"
+        R"("btn_economy":0,"btn_afterburn":0,"fan_set":90,"fan_actual":88,"igniter":0,)"
+        R"("fuel_valve":0,"pump":0,"heater_element":0,"flame_indicator":0,"liquid_temp":-5,)"
+        R"("overheat_temp":0,"board_temp":0,"voltage":24.1,"flame":0,"fault":13}})");
+    const QJsonObject parsed = QJsonDocument::fromJson(live).object();
+    EXPECT_EQ(parsed.value("values").toObject().keys().size(), BenchMessages::ValueKeys().size());
+}
