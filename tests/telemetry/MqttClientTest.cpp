@@ -189,3 +189,57 @@ TEST(MqttClient, LastWillIsPublishedOnlyWhenTheClientVanishes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !wills.empty(); }, 10000));
     EXPECT_EQ(wills.front(), R"({"state":"offline"})");
 }
+
+namespace {
+// A certificate authority and a broker certificate for 127.0.0.1 signed by it, made with openssl.
+bool MakeCertificates(const QDir& AFolder, const QString& APrefix) {
+    const auto run = [&](const QStringList& AArguments) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(AFolder.path());
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start("openssl", AArguments);
+        return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    };
+    QFile extension(AFolder.filePath(APrefix + "ext"));
+    if (!extension.open(QIODevice::WriteOnly))
+        return false;
+    extension.write("subjectAltName=IP:127.0.0.1\n");
+    extension.close();
+    return run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", APrefix + "ca.key",
+                "-out", APrefix + "ca.crt", "-days", "2", "-subj", "/CN=Ovrix test CA"}) &&
+           run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", APrefix + "server.key", "-out",
+                APrefix + "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+           run({"x509", "-req", "-in", APrefix + "server.csr", "-CA", APrefix + "ca.crt", "-CAkey",
+                APrefix + "ca.key", "-CAcreateserial", "-out", APrefix + "server.crt", "-days", "2",
+                "-extfile", APrefix + "ext"});
+}
+} // namespace
+
+// Over TLS the client trusts the broker whose certificate the given CA signed, and refuses one it
+// cannot verify, saying so.
+TEST(MqttClient, TlsTrustsOnlyTheBrokerItsCertificateAuthoritySigned) {
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    ASSERT_TRUE(MakeCertificates(dir, "")) << "openssl";
+    ASSERT_TRUE(MakeCertificates(dir, "other-")) << "openssl";
+    TBroker broker({"cafile " + dir.filePath("ca.crt"), "certfile " + dir.filePath("server.crt"),
+                    "keyfile " + dir.filePath("server.key")});
+    ASSERT_TRUE(broker.Start());
+    const QString url = QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.Port());
+
+    TMqttOptions trusted = OptionsFor(url);
+    trusted.CaFile = dir.filePath("ca.crt");
+    TMqttClient client(trusted);
+    client.Start();
+    EXPECT_TRUE(WaitForState(client, TMqttClient::TState::Connected))
+        << client.Reason().toStdString();
+
+    TMqttOptions stranger = OptionsFor(url);
+    stranger.CaFile = dir.filePath("other-ca.crt");
+    TMqttClient refused(stranger);
+    refused.Start();
+    ASSERT_TRUE(WaitForState(refused, TMqttClient::TState::Waiting));
+    EXPECT_FALSE(refused.Reason().isEmpty());
+    QTest::qWait(1500);
+    EXPECT_NE(refused.State(), TMqttClient::TState::Connected);
+}
