@@ -161,8 +161,14 @@ void TBenchPublisher::Finish(int ATimeoutMs) {
     Send(Topic(QStringLiteral("status")), BenchMessages::BenchOffline(), true);
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < ATimeoutMs && (!FQueue.empty() || FClient.Pending() > 0 ||
-                                             FClient.State() == TMqttClient::TState::Connecting)) {
+    // Waiting helps only while the broker is there or being reached.
+    const auto worthWaiting = [this] {
+        const TMqttClient::TState state = FClient.State();
+        return state == TMqttClient::TState::Connecting ||
+               (state == TMqttClient::TState::Connected &&
+                (!FQueue.empty() || FClient.Pending() > 0));
+    };
+    while (waited.elapsed() < ATimeoutMs && worthWaiting()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         SendQueued();
     }
