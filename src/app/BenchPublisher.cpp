@@ -8,10 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 // Live messages older than this, still waiting for the broker, give way to newer ones.
-constexpr qint64 QueueSpanMs = 60000;
+qint64 GQueueSpanMs = 60000;
 } // namespace
+
+qint64 TBenchPublisher::SetQueueSpanForTests(qint64 AMilliseconds) {
+    return std::exchange(GQueueSpanMs, AMilliseconds);
+}
 
 TBenchPublisher::TBenchPublisher(TSettings ASettings, QObject* AParent)
     : QObject(AParent), FSettings(std::move(ASettings)), FClient([this] {
@@ -112,7 +118,7 @@ void TBenchPublisher::Send(const QString& ATopic, const QByteArray& APayload, bo
     }
     const qint64 now = FClock.elapsed();
     FQueue.push_back({ATopic, APayload, ARetain, now});
-    while (!FQueue.empty() && now - FQueue.front().AtMs > QueueSpanMs) {
+    while (!FQueue.empty() && now - FQueue.front().AtMs > GQueueSpanMs) {
         FQueue.pop_front();
         ++FDropped;
     }

@@ -31,6 +31,10 @@ public:
 
     explicit TBenchPublisher(TSettings ASettings, QObject* AParent = nullptr);
 
+    // How long live messages wait for the broker before they give way to newer ones (60 s);
+    // returns the span it replaces (tests).
+    static qint64 SetQueueSpanForTests(qint64 AMilliseconds);
+
     void Follow(TBenchRecorder& ARecorder);
     // Every heater "closed", the bench "offline", as much of the queue as the broker takes within
     // ATimeoutMs; then the goodbye.
@@ -40,6 +44,8 @@ public:
     QString StateText() const;
     qint64 Sent() const { return FSent; }
     qint64 Dropped() const { return FDropped; }
+    // Live messages waiting for the broker.
+    qsizetype Queued() const { return static_cast<qsizetype>(FQueue.size()); }
     // "broker URL: N messages sent; dropped N; last error: TEXT", after the ports' lines.
     QString Summary() const;
 
