@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 namespace BenchMessages {
@@ -134,6 +135,78 @@ QByteArray LogClosed(const QString& AFileName, qint64 ARows, qint64 ABytes,
         .Number("bytes", ABytes)
         .Text("sha256", QString::fromLatin1(ASha256Hex))
         .Json();
+}
+
+std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError) {
+    const auto fail = [AError](const QString& AReason) {
+        if (AError)
+            *AError = AReason;
+        return std::nullopt;
+    };
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(APayload, &parse);
+    if (parse.error != QJsonParseError::NoError || !document.isObject())
+        return fail(QStringLiteral("не JSON-объект"));
+    const QJsonObject message = document.object();
+    TLive live;
+    for (const auto& [key, field] :
+         {std::pair{"serial", &live.Heater.Serial}, std::pair{"product", &live.Heater.Product},
+          std::pair{"firmware", &live.Heater.Firmware}, std::pair{"port", &live.Heater.Port}}) {
+        if (!message.value(QLatin1String(key)).isString())
+            return fail(QStringLiteral("нет строки «%1»").arg(QLatin1String(key)));
+        *field = message.value(QLatin1String(key)).toString();
+    }
+    live.Time =
+        QDateTime::fromString(message.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    if (!live.Time.isValid())
+        return fail(QStringLiteral("нет времени «time»"));
+    const QJsonObject values = message.value(QLatin1String("values")).toObject();
+    if (!values.value(QLatin1String("state_text")).isString())
+        return fail(QStringLiteral("нет строки «state_text»"));
+    live.Record.OperatingState = values.value(QLatin1String("state_text")).toString();
+    std::int32_t* const numbers[] = {&live.Record.Stage,
+                                     &live.Record.Mode,
+                                     &live.Record.WorkOperationTime,
+                                     &live.Record.ModeOperationTime,
+                                     &live.Record.KeyHeaterState,
+                                     &live.Record.KeyPumpState,
+                                     &live.Record.EconomyState,
+                                     &live.Record.EngineState,
+                                     &live.Record.FanSpeedSetPoint,
+                                     &live.Record.FanSpeed,
+                                     &live.Record.SparkPlugPercentage,
+                                     &live.Record.FuelValveState,
+                                     &live.Record.PumpState,
+                                     &live.Record.TEHState,
+                                     &live.Record.FlameTemperature,
+                                     &live.Record.LiquidTemperature,
+                                     &live.Record.OverheatTemperature,
+                                     &live.Record.PlateTemperature};
+    const auto whole = [&values](const QString& AKey) -> std::optional<std::int32_t> {
+        const QJsonValue value = values.value(AKey);
+        const double number = value.toDouble();
+        if (!value.isDouble() || number != static_cast<double>(static_cast<std::int32_t>(number)))
+            return std::nullopt;
+        return static_cast<std::int32_t>(number);
+    };
+    for (qsizetype index = 0; index < qsizetype(std::size(numbers)); ++index) {
+        const QString key = ValueKeys()[index + 1];
+        const std::optional<std::int32_t> number = whole(key);
+        if (!number)
+            return fail(QStringLiteral("нет целого числа «%1»").arg(key));
+        *numbers[index] = *number;
+    }
+    if (!values.value(QLatin1String("voltage")).isDouble())
+        return fail(QStringLiteral("нет числа «voltage»"));
+    live.Record.Voltage = values.value(QLatin1String("voltage")).toDouble();
+    for (const auto& [key, field] : {std::pair{"flame", &live.Record.FlameExists},
+                                     std::pair{"fault", &live.Record.ErrorCode}}) {
+        const std::optional<std::int32_t> number = whole(QLatin1String(key));
+        if (!number)
+            return fail(QStringLiteral("нет целого числа «%1»").arg(QLatin1String(key)));
+        *field = *number;
+    }
+    return live;
 }
 
 } // namespace BenchMessages

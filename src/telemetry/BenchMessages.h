@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-struct TDeviceLogRecord;
+#include "LogReader.h"
+
+#include <optional>
 
 // The topics and JSON messages a bench publishes on the plant's broker: the contract a plant's
 // dashboard is built on (README). Keys keep their order; numbers are JSON numbers.
@@ -40,5 +42,15 @@ QByteArray LogClosed(const QString& AFileName, qint64 ARows, qint64 ABytes,
 
 // ISO 8601 in UTC with milliseconds: "2026-12-13T10:31:07.250Z".
 QString TimeText(const QDateTime& ATime);
+
+// A live message as a watcher reads it back.
+struct TLive {
+    THeater Heater;
+    QDateTime Time;
+    TDeviceLogRecord Record;
+};
+// The live message APayload; none, with the reason in AError, when it is not one (not JSON, a
+// key missing, a value of the wrong kind).
+std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError);
 
 } // namespace BenchMessages

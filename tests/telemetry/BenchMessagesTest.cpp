@@ -68,3 +68,58 @@ TEST(BenchMessages, LiveMessageCarriesTheLogRowInItsOrder) {
     const QJsonObject parsed = QJsonDocument::fromJson(live).object();
     EXPECT_EQ(parsed.value("values").toObject().keys().size(), BenchMessages::ValueKeys().size());
 }
+
+// A watcher reads back exactly what a bench published; anything else is refused with its reason.
+TEST(BenchMessages, LiveMessageReadsBackAsItsRecord) {
+    TDeviceLogRecord record;
+    record.OperatingState = "Продувка";
+    record.Stage = 4;
+    record.Mode = 2;
+    record.WorkOperationTime = 7200;
+    record.ModeOperationTime = 30;
+    record.KeyPumpState = 1;
+    record.EngineState = 1;
+    record.FanSpeedSetPoint = 100;
+    record.FanSpeed = 97;
+    record.SparkPlugPercentage = 50;
+    record.FuelValveState = 1;
+    record.PumpState = 1;
+    record.TEHState = 1;
+    record.FlameTemperature = 640;
+    record.LiquidTemperature = 71;
+    record.OverheatTemperature = 73;
+    record.PlateTemperature = 36;
+    record.Voltage = 12.5;
+    record.FlameExists = 1;
+    record.ErrorCode = 0;
+    QString error;
+    const std::optional<BenchMessages::TLive> live =
+        BenchMessages::ParseLive(BenchMessages::Live(Heater, Time, record), &error);
+    ASSERT_TRUE(live) << error.toStdString();
+    EXPECT_EQ(live->Record, record);
+    EXPECT_EQ(live->Time, Time);
+    EXPECT_EQ(live->Heater.Serial, Heater.Serial);
+    EXPECT_EQ(live->Heater.Port, Heater.Port);
+    EXPECT_EQ(live->Heater.Product, Heater.Product);
+    EXPECT_EQ(live->Heater.Firmware, Heater.Firmware);
+
+    QByteArray good = BenchMessages::Live(Heater, Time, record);
+    const struct {
+        QByteArray Payload;
+        const char* Reason;
+    } cases[] = {
+        {"not json", "не JSON-объект"},
+        {"[1,2]", "не JSON-объект"},
+        {QByteArray(good).replace("\"serial\":", "\"serial_\":"), "нет строки «serial»"},
+        {QByteArray(good).replace("\"time\":\"2026", "\"time\":\"x026"), "нет времени «time»"},
+        {QByteArray(good).replace("\"stage\":4", "\"stage\":4.5"), "нет целого числа «stage»"},
+        {QByteArray(good).replace("\"fault\":0", "\"fault\":\"0\""), "нет целого числа «fault»"},
+        {QByteArray(good).replace("\"voltage\":12.5", "\"voltage\":null"), "нет числа «voltage»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Payload.toStdString());
+        error.clear();
+        EXPECT_FALSE(BenchMessages::ParseLive(c.Payload, &error));
+        EXPECT_EQ(error, QString::fromUtf8(c.Reason));
+    }
+}
