@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <cmath>
+#include <limits>
+
 namespace BenchMessages {
 
 namespace {
@@ -185,7 +188,9 @@ std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError) {
     const auto whole = [&values](const QString& AKey) -> std::optional<std::int32_t> {
         const QJsonValue value = values.value(AKey);
         const double number = value.toDouble();
-        if (!value.isDouble() || number != static_cast<double>(static_cast<std::int32_t>(number)))
+        // Checked before the conversion: a number out of range would not convert at all.
+        if (!value.isDouble() || !(number >= std::numeric_limits<std::int32_t>::min()) ||
+            !(number <= std::numeric_limits<std::int32_t>::max()) || number != std::trunc(number))
             return std::nullopt;
         return static_cast<std::int32_t>(number);
     };

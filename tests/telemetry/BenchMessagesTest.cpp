@@ -113,6 +113,8 @@ TEST(BenchMessages, LiveMessageReadsBackAsItsRecord) {
         {QByteArray(good).replace("\"serial\":", "\"serial_\":"), "нет строки «serial»"},
         {QByteArray(good).replace("\"time\":\"2026", "\"time\":\"x026"), "нет времени «time»"},
         {QByteArray(good).replace("\"stage\":4", "\"stage\":4.5"), "нет целого числа «stage»"},
+        {QByteArray(good).replace("\"mode\":2", "\"mode\":1e20"), "нет целого числа «mode»"},
+        {QByteArray(good).replace("\"mode\":2", "\"mode\":-3e9"), "нет целого числа «mode»"},
         {QByteArray(good).replace("\"fault\":0", "\"fault\":\"0\""), "нет целого числа «fault»"},
         {QByteArray(good).replace("\"voltage\":12.5", "\"voltage\":null"), "нет числа «voltage»"},
     };
