@@ -72,13 +72,17 @@ void EightHeaters(benchmark::State& AState) {
                 publisher->Follow(*recorder);
         }
         // Measured once every heater streams and every file has its first rows.
-        QTest::qWaitFor(
+        const bool streaming = QTest::qWaitFor(
             [&] {
                 return std::all_of(recorders.begin(), recorders.end(), [](const auto& ARecorder) {
                     return ARecorder->TotalRows() > 0;
                 });
             },
             60000);
+        if (!streaming) {
+            AState.SkipWithError("the heaters did not stream");
+            return;
+        }
         const double cpuBefore = CpuSeconds();
         QElapsedTimer wall;
         wall.start();

@@ -80,7 +80,7 @@ BenchMessages::THeater TBenchPublisher::HeaterOf(const TBenchRecorder& ARecorder
     heater.Port = ARecorder.Port();
     heater.Product = session.Product().Name;
     if (const TParams* params = session.Params()) {
-        heater.Serial = QStringLiteral("%1_%2").arg(params->AssemblyDevice).arg(params->IdDevice);
+        heater.Serial = SessionRecord::SerialKey(*params);
         heater.Firmware = SessionRecord::SoftwareVersion(params->Version);
         while (heater.Firmware.endsWith(u'.'))
             heater.Firmware.chop(1);

@@ -1,5 +1,7 @@
 #include "BenchRecorder.h"
 
+#include "SessionRecord.h"
+
 TBenchRecorder::TBenchRecorder(const QString& APort, std::int32_t ARate, const QString& AFolder,
                                TReportEvent AOnReport)
     : FPort(APort), FFolder(AFolder), FOnReport(std::move(AOnReport)) {
@@ -103,7 +105,6 @@ void TBenchRecorder::FollowPacket(const TDeviceLogRecord& ARecord) {
     CloseFile();
     FSerialNumber = serial;
     const TParams* params = FSession.Params();
-    FSerialKey = params ? QStringLiteral("%1_%2").arg(params->AssemblyDevice).arg(params->IdDevice)
-                        : QString();
+    FSerialKey = params ? SessionRecord::SerialKey(*params) : QString();
     FRecording.StartInFolder(FFolder);
 }

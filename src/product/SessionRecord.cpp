@@ -28,6 +28,10 @@ std::optional<QString> SoftwareDate(const TBytes& AVersion) {
     return QString::asprintf("%.2d.%.2d.%.4d", AVersion[5], AVersion[6], AVersion[7] + 2000);
 }
 
+QString SerialKey(const TParams& AParams) {
+    return QStringLiteral("%1_%2").arg(AParams.AssemblyDevice).arg(AParams.IdDevice);
+}
+
 QString SerialNumberText(const TParams& AParams) {
     return QString::number(AParams.AssemblyDevice) + QLatin1Char('.') +
            QString::number(AParams.IdDevice);

@@ -33,6 +33,8 @@ QString SoftwareVersion(const TBytes& AVersion);
 std::optional<QString> SoftwareDate(const TBytes& AVersion);
 
 QString SerialNumberText(const TParams& AParams);
+// "ASSEMBLY_ID", as a log file's name and the broker's topics carry the heater.
+QString SerialKey(const TParams& AParams);
 // One decimal, in the user's decimal separator, without grouping.
 QString VoltageText(double AVoltage);
 QString OperatingStateText(const QString& AProductName, const TParams& AParams);

@@ -22,6 +22,18 @@ public:
     }
     ~TBroker() { Stop(); }
 
+    // Only AUser with APassword may connect from the next start on.
+    bool RequirePassword(const QString& AUser, const QString& APassword) {
+        const QString passwords = FFolder.filePath(QStringLiteral("passwords"));
+        if (QProcess::execute(
+                QStringLiteral("mosquitto_passwd"),
+                {QStringLiteral("-c"), QStringLiteral("-b"), passwords, AUser, APassword}) != 0)
+            return false;
+        FExtra << QStringLiteral("allow_anonymous false")
+               << QStringLiteral("password_file ") + passwords;
+        return true;
+    }
+
     bool Start() {
         QFile config(FFolder.filePath(QStringLiteral("mosquitto.conf")));
         if (!config.open(QIODevice::WriteOnly))

@@ -213,10 +213,8 @@ TEST_F(BenchBroker, ABrokerThatGoesAwayCostsNoRow) {
 
 // Credentials the broker refuses are told in the summary; the recording goes on regardless.
 TEST_F(BenchBroker, RefusedCredentialsAreToldAndTheRecordingGoesOn) {
-    QTemporaryDir folder;
-    const QString passwords = folder.filePath("passwords");
-    ASSERT_EQ(QProcess::execute("mosquitto_passwd", {"-c", "-b", passwords, "bench", "right"}), 0);
-    TBroker guarded({"allow_anonymous false", "password_file " + passwords});
+    TBroker guarded;
+    ASSERT_TRUE(guarded.RequirePassword("bench", "right"));
     ASSERT_TRUE(guarded.Start());
     TSimulatedPort& heater = AddHeater(8201);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -54,6 +54,13 @@ protected:
             return A.count(u';') == 21 && !A.startsWith(QStringLiteral("Режим работы"));
         }));
     }
+    // Stops the recorder as Ctrl+C would; its output, once it ended with AExitCode.
+    QString StopRecorder(int AExitCode) {
+        Recorder.terminate();
+        EXPECT_TRUE(Recorder.waitForFinished(10000));
+        EXPECT_EQ(Recorder.exitCode(), AExitCode);
+        return QString::fromUtf8(Recorder.readAll());
+    }
     // The recorder's closing line of APort: "PORT: ROWS rows in FILE…; reconnects N; last error:
     // …".
     static QString SummaryOf(const QString& AOutput, const QString& APort) {
@@ -190,10 +197,7 @@ TEST_F(BenchRecorder, TwoHeatersWithOneSerialNumberGetAFileEach) {
         },
         30000))
         << Recorder.readAll().toStdString();
-    Recorder.terminate();
-    ASSERT_TRUE(Recorder.waitForFinished(10000));
-    EXPECT_EQ(Recorder.exitCode(), 0);
-    const QString output = QString::fromUtf8(Recorder.readAll());
+    const QString output = StopRecorder(0);
 
     const auto files = Files();
     ASSERT_EQ(files.size(), 2u);
@@ -233,10 +237,7 @@ TEST_F(BenchRecorder, AMissingPortBesideAGoodOneEndsWithOne) {
     StartRecorder({heater.Path(), missing});
     ASSERT_TRUE(WaitFor([&] { return TotalRows() >= 2; }, 30000))
         << Recorder.readAll().toStdString();
-    Recorder.terminate();
-    ASSERT_TRUE(Recorder.waitForFinished(10000));
-    EXPECT_EQ(Recorder.exitCode(), 1);
-    const QString output = QString::fromUtf8(Recorder.readAll());
+    const QString output = StopRecorder(1);
 
     const auto files = Files();
     ASSERT_EQ(files.size(), 1u);
@@ -265,10 +266,7 @@ TEST_F(BenchRecorder, AFileTheDiskStopsTakingEndsWithOne) {
     StartRecorder({heater.Path()});
     ASSERT_TRUE(
         WaitFor([&] { return Recorder.readAll().contains("Строка лога не записана"); }, 40000));
-    Recorder.terminate();
-    ASSERT_TRUE(Recorder.waitForFinished(10000));
-    EXPECT_EQ(Recorder.exitCode(), 1);
-    const QString output = QString::fromUtf8(Recorder.readAll());
+    const QString output = StopRecorder(1);
     const auto files = Files();
     ASSERT_EQ(files.size(), 1u);
     const QString file = Out.filePath(files.begin()->first);

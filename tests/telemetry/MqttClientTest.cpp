@@ -128,10 +128,8 @@ TEST(MqttClient, WaitsForABrokerThatIsDownAndComesBackToIt) {
 // A broker that refuses the credentials is told with its reason, and the client keeps trying
 // with a pause that grows to at most 30 s.
 TEST(MqttClient, WrongPasswordIsRefusedWithItsReason) {
-    QTemporaryDir folder;
-    const QString passwords = folder.filePath("passwords");
-    ASSERT_EQ(QProcess::execute("mosquitto_passwd", {"-c", "-b", passwords, "bench", "right"}), 0);
-    TBroker broker({"allow_anonymous false", "password_file " + passwords});
+    TBroker broker;
+    ASSERT_TRUE(broker.RequirePassword("bench", "right"));
     ASSERT_TRUE(broker.Start());
 
     TMqttOptions wrong = OptionsFor(broker.Url("bench"));
