@@ -40,6 +40,7 @@ TSession::~TSession() {
 }
 
 bool TSession::Open(const QString& APort, std::int32_t ARate, const QString& AProtocol) {
+    EndWatch();
     Close();
     FPort = APort;
     FRate = ARate;
@@ -79,6 +80,7 @@ void TSession::Close() {
 }
 
 void TSession::Adopt(std::unique_ptr<TDataExchanger> AExchanger) {
+    EndWatch();
     Close();
     FExchanger = std::move(AExchanger);
     if (!FExchanger)
@@ -106,7 +108,7 @@ void TSession::SetStale(bool AStale) {
 }
 
 void TSession::WatchTick() {
-    if (!FHasData || !FExchanger)
+    if (!FHasData || (!FExchanger && !FWatching))
         return;
     const qint64 silent = FSilence.elapsed();
     // A stream stopped on request shows it by its silence.
@@ -171,7 +173,7 @@ const TParams* TSession::Params() const {
 }
 
 bool TSession::IsStreaming() const {
-    return FExchanger && FExchanger->FCountPacks >= TDataExchanger::StartStream;
+    return FWatching || (FExchanger && FExchanger->FCountPacks >= TDataExchanger::StartStream);
 }
 
 std::optional<TDeviceLogRecord> TSession::CurrentRecord() const {
@@ -182,6 +184,8 @@ std::optional<TDeviceLogRecord> TSession::CurrentRecord() const {
 }
 
 QString TSession::SerialNumber() const {
+    if (FWatching)
+        return FWatchedSerial;
     const TParams* params = Params();
     return params ? SessionRecord::SerialNumberText(*params) : QString();
 }
@@ -239,6 +243,48 @@ void TSession::EndReplay() {
         return;
     FReplay.reset();
     emit ReplayEnded();
+}
+
+void TSession::Watch(const QString& ACaption) {
+    Close();
+    EndReplay();
+    FWatching = ACaption;
+    FWatchedSerial.clear();
+    FProduct = {};
+    FVersion.clear();
+    FDateVersion.clear();
+    FStates = {};
+    ClearData();
+    FWatch.start(WatchIntervalMs);
+    emit WatchStarted(ACaption);
+}
+
+void TSession::Feed(const QString& AProductName, const QString& AVersion,
+                    const QString& ASerialNumber, const TDeviceLogRecord& ARecord) {
+    if (!FWatching)
+        return;
+    FHasData = true;
+    FSilence.start();
+    SetStale(false);
+    FVersion = AVersion;
+    FWatchedSerial = ASerialNumber;
+    FStates = {ARecord.EconomyState, ARecord.EngineState, ARecord.TEHState};
+    if (AProductName != FProduct.Name) {
+        FProduct = {};
+        FProduct.Name = AProductName;
+        emit ProductIdentified(FProduct);
+    }
+    emit PacketRefreshed(ARecord);
+}
+
+void TSession::EndWatch() {
+    if (!FWatching)
+        return;
+    FWatching.reset();
+    FWatchedSerial.clear();
+    FWatch.stop();
+    ClearData();
+    emit WatchEnded();
 }
 
 void TSession::UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) {

@@ -64,7 +64,8 @@ public:
 
     // The decoded values of the open link; null while closed.
     const TParams* Params() const;
-    // The request cycle has read the version and the serial number: packets now count.
+    // The request cycle has read the version and the serial number: packets now count. A watched
+    // heater's packets always do.
     bool IsStreaming() const;
     const TProductInfo& Product() const { return FProduct; }
     // The firmware version and its date as shown, from the last refreshed packet.
@@ -98,6 +99,19 @@ public:
     bool IsReplaying() const { return FReplay.has_value(); }
     const std::optional<TSessionReplay>& Replay() const { return FReplay; }
 
+    // A heater heard through another program's link (a bench recorder publishing on the plant's
+    // broker), named by ACaption: the port is closed, the packets Feed hands in are shown as a
+    // live heater's are (stale after StaleAfterMs without one), and no command reaches it.
+    void Watch(const QString& ACaption);
+    // One packet of the watched heater: its product, firmware version and serial number as
+    // shown, and the values of its row. Ignored while nothing is watched.
+    void Feed(const QString& AProductName, const QString& AVersion, const QString& ASerialNumber,
+              const TDeviceLogRecord& ARecord);
+    void EndWatch();
+    bool IsWatching() const { return FWatching.has_value(); }
+    // "стенд SITE/BENCH, изделие …": what is watched; empty while nothing is.
+    QString WatchCaption() const { return FWatching.value_or(QString()); }
+
     // IExchangerHost
     void UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) override;
     void UpdateProductInfo(TDataExchanger& AExchanger) override;
@@ -124,6 +138,8 @@ signals:
     void PausedChanged(bool APaused);
     void ReplayStarted(const TSessionReplay& AReplay);
     void ReplayEnded();
+    void WatchStarted(const QString& ACaption);
+    void WatchEnded();
     // Nothing the heater sent is current any more: a connection opened, failed or closed.
     void DataCleared();
     void StaleChanged(bool AStale);
@@ -166,6 +182,9 @@ private:
     QString FDateVersion;
     SessionRecord::TDerivedStates FStates;
     std::optional<TSessionReplay> FReplay;
+    // The caption of the heater watched; none while the session is a port's.
+    std::optional<QString> FWatching;
+    QString FWatchedSerial;
     bool FHasData{false};
     bool FStale{false};
     // Since the last parameter packet.

@@ -214,4 +214,103 @@ std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError) {
     return live;
 }
 
+std::optional<TTopic> ParseTopic(const QString& ATopic) {
+    const QStringList parts = ATopic.split(u'/');
+    if (parts.size() < 4 || parts.size() > 5 || parts[0] != QLatin1String("ovrix"))
+        return std::nullopt;
+    for (const QString& part : parts)
+        if (!IsValidName(part))
+            return std::nullopt;
+    if (parts.size() == 4)
+        return parts[3] == QLatin1String("status")
+                   ? std::optional<TTopic>(TTopic{parts[1], parts[2], {}, parts[3]})
+                   : std::nullopt;
+    if (parts[4] != QLatin1String("status") && parts[4] != QLatin1String("live") &&
+        parts[4] != QLatin1String("log"))
+        return std::nullopt;
+    return TTopic{parts[1], parts[2], parts[3], parts[4]};
+}
+
+namespace {
+// The JSON object APayload, or none with the reason.
+std::optional<QJsonObject> ObjectOf(const QByteArray& APayload, QString* AError) {
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(APayload, &parse);
+    if (parse.error == QJsonParseError::NoError && document.isObject())
+        return document.object();
+    if (AError)
+        *AError = QStringLiteral("не JSON-объект");
+    return std::nullopt;
+}
+
+// The string AKey of AObject into AField; false, with the reason, when it is not one.
+bool TakeText(const QJsonObject& AObject, const char* AKey, QString& AField, QString* AError) {
+    const QJsonValue value = AObject.value(QLatin1String(AKey));
+    if (!value.isString()) {
+        if (AError)
+            *AError = QStringLiteral("нет строки «%1»").arg(QLatin1String(AKey));
+        return false;
+    }
+    AField = value.toString();
+    return true;
+}
+} // namespace
+
+std::optional<TBenchStatus> ParseBenchStatus(const QByteArray& APayload, QString* AError) {
+    const std::optional<QJsonObject> message = ObjectOf(APayload, AError);
+    TBenchStatus status;
+    if (!message || !TakeText(*message, "state", status.State, AError))
+        return std::nullopt;
+    if (status.State == QLatin1String("offline"))
+        return status;
+    if (status.State != QLatin1String("online")) {
+        if (AError)
+            *AError = QStringLiteral("неизвестное состояние «%1»").arg(status.State);
+        return std::nullopt;
+    }
+    if (!TakeText(*message, "host", status.Host, AError) ||
+        !TakeText(*message, "version", status.Version, AError))
+        return std::nullopt;
+    const QJsonValue ports = message->value(QLatin1String("ports"));
+    for (const QJsonValue port : ports.toArray()) {
+        if (!port.isString()) {
+            if (AError)
+                *AError = QStringLiteral("порт не строка");
+            return std::nullopt;
+        }
+        status.Ports << port.toString();
+    }
+    if (!ports.isArray()) {
+        if (AError)
+            *AError = QStringLiteral("нет списка «ports»");
+        return std::nullopt;
+    }
+    return status;
+}
+
+std::optional<THeaterStatus> ParseHeaterStatus(const QByteArray& APayload, QString* AError) {
+    const std::optional<QJsonObject> message = ObjectOf(APayload, AError);
+    THeaterStatus status;
+    QString time;
+    if (!message || !TakeText(*message, "state", status.State, AError) ||
+        !TakeText(*message, "port", status.Heater.Port, AError) ||
+        !TakeText(*message, "product", status.Heater.Product, AError) ||
+        !TakeText(*message, "firmware", status.Heater.Firmware, AError) ||
+        !TakeText(*message, "time", time, AError))
+        return std::nullopt;
+    if (status.State != QLatin1String("streaming") && status.State != QLatin1String("no-data") &&
+        status.State != QLatin1String("closed")) {
+        if (AError)
+            *AError = QStringLiteral("неизвестное состояние «%1»").arg(status.State);
+        return std::nullopt;
+    }
+    status.Time = QDateTime::fromString(time, Qt::ISODateWithMs);
+    if (!status.Time.isValid()) {
+        if (AError)
+            *AError = QStringLiteral("нет времени «time»");
+        return std::nullopt;
+    }
+    return status;
+}
+
 } // namespace BenchMessages

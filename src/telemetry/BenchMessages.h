@@ -53,4 +53,34 @@ struct TLive {
 // key missing, a value of the wrong kind).
 std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError);
 
+// Where a message on the plant's broker comes from: "ovrix/SITE/BENCH/status" (a bench's own,
+// Serial empty) or "ovrix/SITE/BENCH/SERIAL/LEAF".
+struct TTopic {
+    QString Site;
+    QString Bench;
+    QString Serial;
+    // "status", "live" or "log".
+    QString Leaf;
+};
+// None for a topic outside that shape.
+std::optional<TTopic> ParseTopic(const QString& ATopic);
+
+// A bench's status as a watcher reads it back: "online" with its host, version and ports, or
+// "offline" alone.
+struct TBenchStatus {
+    QString State;
+    QString Host;
+    QString Version;
+    QStringList Ports;
+};
+std::optional<TBenchStatus> ParseBenchStatus(const QByteArray& APayload, QString* AError);
+
+// A heater's status as a watcher reads it back (the serial comes from the topic).
+struct THeaterStatus {
+    QString State;
+    THeater Heater;
+    QDateTime Time;
+};
+std::optional<THeaterStatus> ParseHeaterStatus(const QByteArray& APayload, QString* AError);
+
 } // namespace BenchMessages

@@ -348,3 +348,95 @@ TEST_F(SessionOnHeater, CommandsAreConfirmedByTheirEffectOrSaidUnconfirmed) {
         EXPECT_EQ(session.PendingCommand(), std::nullopt) << step.Name;
     }
 }
+
+// A heater watched on the plant's broker: the session closes its port and shows what is fed in,
+// exactly, under the identity fed with it; no command reaches any heater, the local recording
+// takes no row of it, and its silence makes it stale as a local heater's does.
+TEST_F(SessionOnHeater, AWatchedHeaterShowsWhatIsFedAndNothingReachesAHeater) {
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    ASSERT_TRUE(WaitFor([&] { return session.HasData(); }, 10000));
+    ASSERT_TRUE(recording.Start());
+    recording.RowTimer().setInterval(20);
+    ASSERT_TRUE(WaitFor([&] { return recording.Rows() >= 2; }, 5000));
+
+    QSignalSpy started(&session, &TSession::WatchStarted);
+    QSignalSpy ended(&session, &TSession::WatchEnded);
+    QSignalSpy closed(&session, &TSession::Closed);
+    QSignalSpy identified(&session, &TSession::ProductIdentified);
+    QSignalSpy packets(&session, &TSession::PacketRefreshed);
+    QSignalSpy stale(&session, &TSession::StaleChanged);
+    QSignalSpy sent(&session, &TSession::CommandSent);
+    const QString caption = QStringLiteral("Стенд plant/b1: 30QZ, серийный номер 115.7001");
+    session.Watch(caption);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0][0].toString(), caption);
+    EXPECT_EQ(session.WatchCaption(), caption);
+    EXPECT_EQ(closed.size(), 1) << "the port is given up for the watched heater";
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_FALSE(session.HasData()) << "nothing of the local heater is shown as the watched one";
+    EXPECT_TRUE(session.SerialNumber().isEmpty());
+    EXPECT_TRUE(session.Version().isEmpty());
+
+    TDeviceLogRecord record;
+    record.OperatingState = QStringLiteral("Работа");
+    record.Stage = 3;
+    record.Mode = 2;
+    record.WorkOperationTime = 4321;
+    record.EconomyState = 1;
+    record.TEHState = 1;
+    record.LiquidTemperature = -12;
+    record.Voltage = 12.6;
+    record.ErrorCode = 14;
+    session.Feed(QStringLiteral("30QZ"), QStringLiteral("22.3.5.7"), QStringLiteral("115.7001"),
+                 record);
+    ASSERT_EQ(packets.size(), 1);
+    EXPECT_EQ(packets[0][0].value<TDeviceLogRecord>(), record) << "shown exactly as fed";
+    ASSERT_EQ(identified.size(), 1);
+    EXPECT_EQ(session.Product().Name, "30QZ");
+    EXPECT_EQ(session.Version(), "22.3.5.7");
+    EXPECT_TRUE(session.DateVersion().isEmpty()) << "a bench's message carries no date";
+    EXPECT_EQ(session.SerialNumber(), "115.7001");
+    EXPECT_EQ(session.States().Economy, 1);
+    EXPECT_EQ(session.States().HeatingElement, 1);
+    EXPECT_TRUE(session.HasData());
+    EXPECT_TRUE(session.IsStreaming());
+    session.Feed(QStringLiteral("30QZ"), QStringLiteral("22.3.5.7"), QStringLiteral("115.7001"),
+                 record);
+    EXPECT_EQ(identified.size(), 1) << "named once, not with every packet";
+
+    const std::size_t requests = heater.Heater->Requests().size();
+    session.StartStop();
+    session.PumpStartStop();
+    session.RemoveLock();
+    session.SetPaused(true);
+    EXPECT_EQ(sent.size(), 0);
+    EXPECT_FALSE(session.PendingCommand());
+    EXPECT_FALSE(session.IsPaused());
+    EXPECT_EQ(session.CurrentRecord(), std::nullopt)
+        << "the local recording's rows come from a port, never from the broker";
+    const qint64 rows = recording.Rows();
+
+    ASSERT_TRUE(WaitFor([&] { return session.IsStale(); }, 6000)) << "silence is not shown";
+    EXPECT_EQ(recording.Rows(), rows) << "the watched heater's values went into the local log";
+    for (const TBytes& command : {TStandartCommands::Start(TSession::DefaultProtocol),
+                                  TStandartCommands::Stop(TSession::DefaultProtocol),
+                                  TStandartCommands::EnableWaterPump(TSession::DefaultProtocol),
+                                  TStandartCommands::RemoveLock(TSession::DefaultProtocol)})
+        EXPECT_FALSE(HasSent(command, requests)) << "a command reached the heater";
+    session.Feed(QStringLiteral("30QZ"), QStringLiteral("22.3.5.7"), QStringLiteral("115.7001"),
+                 record);
+    EXPECT_FALSE(session.IsStale());
+    ASSERT_EQ(stale.size(), 2);
+
+    QSignalSpy cleared(&session, &TSession::DataCleared);
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    EXPECT_EQ(ended.size(), 1) << "opening a port ends the watch";
+    EXPECT_FALSE(session.IsWatching());
+    EXPECT_GE(cleared.size(), 1);
+    const qsizetype fed = packets.size();
+    session.Feed(QStringLiteral("35QZ"), QStringLiteral("1.2"), QStringLiteral("1.1"), record);
+    EXPECT_EQ(packets.size(), fed) << "a feed after the watch reached the session";
+    EXPECT_NE(session.Product().Name, "35QZ");
+    ASSERT_TRUE(WaitFor([&] { return packets.size() > fed; }, 10000)) << "the port streams again";
+    EXPECT_EQ(session.SerialNumber(), "115.1234567");
+}
