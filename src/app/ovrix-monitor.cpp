@@ -3,7 +3,10 @@
 #ifdef OVRIX_HAVE_HEATER_SIM
 #include "HeaterSimulator.h"
 #endif
+#include "BenchMessages.h"
+#include "BenchesPage.h"
 #include "Main.h"
+#include "MqttClient.h"
 #include "QtTexts.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -35,6 +39,10 @@ struct TOptions {
     bool DemoStart = false;
     QString Log;
     std::optional<TDisplayMode> View;
+    QString Watch;
+    QString MqttCa;
+    // SITE, BENCH and SERIAL of --heater.
+    QStringList Heater;
 };
 
 // "--open" alone opens the selected port, as it always did; "--open FILE" opens a saved log, as
@@ -56,6 +64,7 @@ QStringList ResolveOpen(QStringList AArguments) {
 const std::map<QString, TPage> Pages = {{QStringLiteral("main"), TPage::Main},
                                         {QStringLiteral("trends"), TPage::Trends},
                                         {QStringLiteral("settings"), TPage::Settings},
+                                        {QStringLiteral("benches"), TPage::Benches},
                                         {QStringLiteral("about"), TPage::About}};
 
 // The options, or the exit code when the program ends here (help, version, a wrong call).
@@ -80,11 +89,23 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
                             "устройства.")});
     cli.Add({{QStringLiteral("page")},
              QStringLiteral("страница"),
-             QStringLiteral("Страница при запуске: main, trends, settings или about.")});
+             QStringLiteral("Страница при запуске: main, trends, benches, settings или about.")});
     cli.Add({{QStringLiteral("view")},
              QStringLiteral("вид"),
              QStringLiteral("Вид главной страницы при запуске: tiles (плитки) или journal "
                             "(журнал).")});
+    cli.Add({{QStringLiteral("watch")},
+             QStringLiteral("адрес"),
+             QStringLiteral("Следить за стендами на брокере MQTT завода: mqtt://ХОСТ[:ПОРТ] или "
+                            "mqtts://…; открывается страница «Стенды». Пароль — в переменной "
+                            "OVRIX_MQTT_PASSWORD.")});
+    cli.Add({{QStringLiteral("heater")},
+             QStringLiteral("площадка/стенд/номер"),
+             QStringLiteral("С --watch: показать это изделие, как только брокер о нём сообщит "
+                            "(номер — как в теме: 115_1234567).")});
+    cli.Add({{QStringLiteral("mqtt-ca")},
+             QStringLiteral("файл"),
+             QStringLiteral("С --watch: сертификат центра, подписавшего сертификат брокера.")});
     cli.Add({{QStringLiteral("demo")},
              {},
              QStringLiteral("Запустить также виртуальный нагреватель и выбрать его порт: «Открыть» "
@@ -134,7 +155,8 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
         options.Log = cli.Positional();
     }
     const QStringList pages = {QStringLiteral("main"), QStringLiteral("trends"),
-                               QStringLiteral("settings"), QStringLiteral("about")};
+                               QStringLiteral("benches"), QStringLiteral("settings"),
+                               QStringLiteral("about")};
     const QString page = cli.Choice(QStringLiteral("page"), pages, QString());
     if (!page.isEmpty())
         options.Page = Pages.at(page);
@@ -144,6 +166,31 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
         options.View = TDisplayMode::dmTiles;
     else if (view == QLatin1String("journal"))
         options.View = TDisplayMode::dmJournal;
+    options.Watch = cli.Value(QStringLiteral("watch"));
+    if (cli.IsSet(QStringLiteral("watch"))) {
+        QString error;
+        if (!TMqttAddress::Parse(options.Watch, &error))
+            cli.Refuse(QStringLiteral("watch"), error);
+    }
+    if (cli.IsSet(QStringLiteral("heater"))) {
+        options.Heater = cli.Value(QStringLiteral("heater")).split(u'/');
+        const bool valid =
+            options.Heater.size() == 3 &&
+            std::all_of(options.Heater.begin(), options.Heater.end(), BenchMessages::IsValidName);
+        if (!cli.IsSet(QStringLiteral("watch")))
+            cli.Refuse(QStringLiteral("heater"), QStringLiteral("действует только с --watch"));
+        else if (!valid)
+            cli.Refuse(QStringLiteral("heater"),
+                       QStringLiteral("нужно ПЛОЩАДКА/СТЕНД/НОМЕР, без «+», «#» и пустых частей"));
+    }
+    options.MqttCa = cli.Value(QStringLiteral("mqtt-ca"));
+    if (cli.IsSet(QStringLiteral("mqtt-ca"))) {
+        if (!cli.IsSet(QStringLiteral("watch")))
+            cli.Refuse(QStringLiteral("mqtt-ca"), QStringLiteral("действует только с --watch"));
+        else if (!QFileInfo(options.MqttCa).isReadable())
+            cli.Refuse(QStringLiteral("mqtt-ca"),
+                       QStringLiteral("файл «%1» не читается").arg(options.MqttCa));
+    }
     options.Screenshot = cli.Value(QStringLiteral("screenshot"));
     if (cli.IsSet(QStringLiteral("screenshot"))) {
         const QFileInfo folder(QFileInfo(options.Screenshot).absolutePath());
@@ -263,6 +310,14 @@ int main(int argc, char* argv[]) {
     // A log opens on the charts page unless another page is asked for.
     if (!options.Log.isEmpty() && !window.OpenLog(options.Log))
         QTextStream(stderr) << window.ProgramStatusLabel()->text() << Qt::endl;
+    if (!options.Watch.isEmpty()) {
+        window.BenchesPage()->SetCaFile(options.MqttCa);
+        window.BenchesPage()->Connect(options.Watch);
+        window.ShowPage(TPage::Benches);
+        if (!options.Heater.isEmpty())
+            window.BenchesPage()->ChooseWhenHeard(options.Heater[0], options.Heater[1],
+                                                  options.Heater[2]);
+    }
     if (options.Page)
         window.ShowPage(*options.Page);
     if (options.Connect)

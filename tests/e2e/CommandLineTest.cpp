@@ -70,10 +70,24 @@ TEST(CommandLine, HelpVersionAndWrongCallsWithoutADisplay) {
     };
     const TCase cases[] = {
         {Monitor,
+         {"--watch", "http://broker"},
+         2,
+         "ovrix-monitor: --watch: «http://broker»: схема должна быть mqtt:// или mqtts://\n" +
+             MonitorHint},
+        {Monitor,
+         {"--heater", "plant/b1/115_1"},
+         2,
+         "ovrix-monitor: --heater: действует только с --watch\n" + MonitorHint},
+        {Monitor,
+         {"--watch", "mqtt://broker", "--heater", "plant/b1"},
+         2,
+         "ovrix-monitor: --heater: нужно ПЛОЩАДКА/СТЕНД/НОМЕР, без «+», «#» и пустых частей\n" +
+             MonitorHint},
+        {Monitor,
          {"--page", "bogus"},
          2,
-         "ovrix-monitor: --page: «bogus» не подходит; допустимо: main, trends, settings, "
-         "about\n" +
+         "ovrix-monitor: --page: «bogus» не подходит; допустимо: main, trends, benches, "
+         "settings, about\n" +
              MonitorHint},
         {Monitor,
          {"--view", "cards"},

@@ -1,3 +1,5 @@
+#include "BenchesPage.h"
+#include "Broker.h"
 #include "FakeMainForm.h"
 #include "JournalTestSupport.h"
 #include "LinkTestSupport.h"
@@ -12,15 +14,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +120,7 @@ TEST_F(MainWindow, StartsOnTheSettingsPageWithThePortClosed) {
             list << item->Caption();
         return list;
     }();
-    EXPECT_EQ(captions, QStringList({"О программе", "Настройки", "Графики", "Главная"}));
+    EXPECT_EQ(captions, QStringList({"О программе", "Настройки", "Стенды", "Графики", "Главная"}));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_LT(Item(0)->Container()->y(), Item(2)->Container()->y());
@@ -712,4 +718,170 @@ TEST_F(MainWindow, AssistiveToolsSeeNamesValuesAndPageTabs) {
     tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(window->Sidebar()->SelectedItem(), trends);
     EXPECT_TRUE(tab->state().selected);
+}
+
+namespace {
+// The plant's broker of the test's own, and a bench recorder publishing one virtual heater on it
+// as site "plant", bench "b1".
+class MainWindowBench : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        ASSERT_TRUE(broker.Start());
+        ASSERT_TRUE(heater.Start());
+        recorder.start(QStringLiteral(OVRIX_RECORD),
+                       {"--port", heater.Path(), "--out", out.path(), "--mqtt", broker.Url(),
+                        "--site", "plant", "--bench", "b1"});
+        ASSERT_TRUE(recorder.waitForStarted());
+        Create();
+    }
+    void TearDown() override {
+        if (recorder.state() != QProcess::NotRunning) {
+            recorder.kill();
+            recorder.waitForFinished();
+        }
+        MainWindow::TearDown();
+    }
+    // The tile of AValue, found by its title.
+    const TStatusCard* Tile(TValueId AValue) const {
+        const QString title = QString::fromUtf8(DisplayedValue(AValue).Title);
+        for (const TStatusCard* card : window->MainPage()->Cards())
+            if (card->Title().startsWith(title.left(8)))
+                return card;
+        return nullptr;
+    }
+    static QStringList Texts(const QTreeWidgetItem* AItem) {
+        QStringList texts;
+        for (int column = 0; column < AItem->columnCount(); ++column)
+            texts << AItem->text(column);
+        return texts;
+    }
+
+    TBroker broker;
+    TSimulatedPort heater{[] {
+        THeaterSimOptions options;
+        options.Id = 7001;
+        return options;
+    }()};
+    QTemporaryDir out;
+    QProcess recorder;
+};
+} // namespace
+
+// An engineer at another desk types the broker's address, picks the bench's heater with the
+// keyboard and sees it on the tiles, the journal and the charts exactly as its bench's log has
+// it, read-only; when the bench stops, what is shown turns stale and the bench says it is gone.
+TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->SetDisplayMode(TDisplayMode::dmTiles);
+    window->ShowPage(TPage::Benches);
+    TBenchesPage* page = window->BenchesPage();
+    EXPECT_EQ(page->StateLabel()->text(), "Брокер не подключён");
+    page->AddressEdit()->setFocus();
+    QTest::keyClicks(page->AddressEdit(), broker.Url());
+    QTest::keyClick(page->AddressEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->StateLabel()->text() == "Подключён к " + broker.Url(); }, 10000))
+        << page->StateLabel()->text().toStdString();
+    EXPECT_EQ(page->ConnectButton()->text(), "Отключиться");
+
+    QTreeWidget* tree = page->Tree();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1 &&
+                   tree->topLevelItem(0)->child(0)->text(4) == "передаёт данные";
+        },
+        15000))
+        << "the recorder's heater never showed";
+    const QTreeWidgetItem* benchRow = tree->topLevelItem(0);
+    EXPECT_EQ(Texts(benchRow),
+              QStringList({"plant", "b1", "", "",
+                           "стенд на связи (" + QSysInfo::machineHostName() + ")", ""}));
+    QStringList heaterRow = Texts(benchRow->child(0));
+    EXPECT_TRUE(QRegularExpression("^\\d с назад$").match(heaterRow.takeLast()).hasMatch());
+    EXPECT_EQ(heaterRow, QStringList({"plant", "b1", "115.7001", "30QZ", "передаёт данные"}));
+    EXPECT_FALSE(page->ShowButton()->isEnabled()) << "nothing is chosen yet";
+
+    // The keyboard alone: into the tree, down to the heater, Enter.
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_TRUE(page->ShowButton()->isEnabled());
+    QSignalSpy packets(&window->Session(), &TSession::PacketRefreshed);
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_TRUE(window->Session().IsWatching());
+    EXPECT_EQ(window->Sidebar()->SelectedItem()->Caption(), "Главная");
+    const QString caption = "Стенд plant/b1: 30QZ, серийный номер 115.7001";
+    EXPECT_EQ(Status(), "Просмотр: " + caption);
+    EXPECT_EQ(Find<QLabel>("FWatchLabel")->text(), "📡 " + caption + " — только просмотр");
+    EXPECT_TRUE(Find<QWidget>("FWatchBanner")->isVisible());
+    for (const QPushButton* button : DeviceButtons()) {
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_EQ(button->toolTip(),
+                  "Только просмотр: изделие подключено к стенду, команды ему подаёт стенд");
+    }
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return packets.size() >= 3; }, 10000));
+    EXPECT_EQ(Lamp(), caption);
+    EXPECT_EQ(LampColor(), Lime);
+    const auto last = packets.constLast()[0].value<TDeviceLogRecord>();
+    using enum TValueId;
+    const std::pair<TValueId, QString> shown[] = {
+        {Product, "30QZ"},
+        {Version, "22.3.5.7"},
+        {SerialNumber, "115.7001"},
+        {OperatingState, last.OperatingState},
+        {WorkTime, QString::number(last.WorkOperationTime) + " сек."},
+        {LiquidTemperature, QString::number(last.LiquidTemperature) + " °C"},
+        {Voltage, TDeviceLogRecord::VoltageText(last.Voltage) + " В"},
+    };
+    for (const auto& [value, text] : shown) {
+        ASSERT_NE(Tile(value), nullptr);
+        EXPECT_EQ(Tile(value)->Value(), text) << DisplayedValue(value).Title;
+    }
+
+    window->SetDisplayMode(TDisplayMode::dmJournal);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->MainPage()->Journal().rowCount() >= packets.size(); }, 5000));
+    EXPECT_EQ(window->MainPage()->Journal().rowCount(), packets.size())
+        << "the journal began with the watched heater";
+    EXPECT_EQ(window->TrendsPage()->Samples().Size(), packets.size());
+    EXPECT_FALSE(window->Recording().Exists()) << "the bench keeps the log, not the watcher";
+
+    // The bench ends its run once its log has a few rows: its heater falls silent and the bench
+    // says it is gone. The heater lives in this process: the wait keeps it answering.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return packets.size() >= 6; }, 10000));
+    recorder.terminate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().IsStale(); }, 6000));
+    EXPECT_TRUE(Tile(Product)->Dimmed());
+    window->ConnectionWatchTick();
+    EXPECT_EQ(LampColor(), 0xFFFFFF00) << "yellow while the watched heater is silent";
+    EXPECT_TRUE(Status().startsWith("Нет данных от изделия: ")) << Status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tree->topLevelItem(0)->text(4) == "стенд не на связи"; }, 5000));
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(4), "запись закончена");
+
+    // Every value shown is the one the bench's log got for that second of the heater's run.
+    const QStringList logs = QDir(out.path()).entryList({"*115_7001*.txt"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    const TDeviceLog log = TLogReader::ReadFile(out.filePath(logs[0]));
+    int compared = 0;
+    for (const QList<QVariant>& packet : packets) {
+        const auto record = packet[0].value<TDeviceLogRecord>();
+        for (const TDeviceLogRecord& row : log.Records)
+            if (row.WorkOperationTime == record.WorkOperationTime) {
+                EXPECT_EQ(record, row) << "work time " << record.WorkOperationTime;
+                ++compared;
+            }
+    }
+    EXPECT_GE(compared, 3);
+
+    Find<QPushButton>("FEndWatchButton")->click();
+    EXPECT_FALSE(window->Session().IsWatching());
+    EXPECT_FALSE(Find<QWidget>("FWatchBanner")->isVisible());
+    EXPECT_EQ(Status(), "Просмотр изделия стенда закончен");
+    EXPECT_EQ(Lamp(), "COM порт закрыт");
+    EXPECT_EQ(window->MainPage()->Journal().rowCount(), 0);
 }

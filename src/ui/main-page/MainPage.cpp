@@ -38,6 +38,13 @@ constexpr TAlphaColor ShadowColor = 0xFF6A5ACD;    // slate blue
 constexpr TAlphaColor ClearTableTint = 0xFF87CEFA; // light sky blue
 constexpr TAlphaColor InfoTextColor = 0xFF00008B;  // navy
 
+constexpr TAlphaColor WatchBannerColor = 0xFFE6F0FA; // pale blue
+constexpr TAlphaColor WatchBannerLine = 0xFF4682B4;  // steel blue
+// Where a button keeps its own hint while a watched heater's replaces it.
+constexpr const char* OwnToolTip = "OwnToolTip";
+const QString WatchOnlyHint =
+    QStringLiteral("Только просмотр: изделие подключено к стенду, команды ему подаёт стенд");
+
 const QString On = QStringLiteral("ВКЛ");
 const QString Off = QStringLiteral("ВЫКЛ");
 
@@ -99,6 +106,7 @@ TMainPage::TMainPage(QWidget* AOwner, TSession& ASession, TSessionRecording& ARe
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
 
+    CreateWatchBanner();
     CreateTopButtons();
     CreateRecordingLine();
 
@@ -143,6 +151,14 @@ void TMainPage::ConnectSession() {
     connect(&FSession, &TSession::CommandUnconfirmed, this, &TMainPage::UpdateControlButtons);
     connect(&FSession, &TSession::DataCleared, this, &TMainPage::ShowNoValues);
     connect(&FSession, &TSession::StaleChanged, this, &TMainPage::ShowStale);
+    // Another heater is shown from here on: its journal begins empty.
+    const auto watchChanged = [this] {
+        FTableLayout->Clear();
+        ShowWatchBanner();
+        UpdateControlButtons();
+    };
+    connect(&FSession, &TSession::WatchStarted, this, watchChanged);
+    connect(&FSession, &TSession::WatchEnded, this, watchChanged);
     // The table cannot be cleared while it shows a saved log.
     connect(&FSession, &TSession::ReplayStarted, this,
             [this] { FClearTableButton->setEnabled(false); });
@@ -215,6 +231,37 @@ void TMainPage::UpdateRecordingLine() {
                                        .arg(ColorName(TColorNames::Red)));
 }
 
+// Over the button bar while a heater of a bench is watched: which one, and the way back.
+void TMainPage::CreateWatchBanner() {
+    FWatchBanner = new QWidget(FMainLayout);
+    FWatchBanner->setObjectName(QStringLiteral("FWatchBanner"));
+    FWatchBanner->setAttribute(Qt::WA_StyledBackground);
+    FWatchBanner->setStyleSheet(
+        QStringLiteral("#FWatchBanner { background: %1; border-bottom: 1px solid %2; }")
+            .arg(ColorName(WatchBannerColor), ColorName(WatchBannerLine)));
+    auto* row = new QHBoxLayout(FWatchBanner);
+    row->setContentsMargins(12, 6, 12, 6);
+    FWatchLabel = new QLabel(FWatchBanner);
+    FWatchLabel->setObjectName(QStringLiteral("FWatchLabel"));
+    FWatchLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;")
+                                   .arg(ColorName(InfoTextColor)));
+    FWatchLabel->setWordWrap(true);
+    row->addWidget(FWatchLabel, 1);
+    auto* end = new QPushButton(QStringLiteral("✖ Завершить просмотр"), FWatchBanner);
+    end->setObjectName(QStringLiteral("FEndWatchButton"));
+    end->setToolTip(QStringLiteral("Перестать показывать изделие стенда"));
+    connect(end, &QPushButton::clicked, &FSession, &TSession::EndWatch);
+    row->addWidget(end);
+    static_cast<QVBoxLayout*>(FMainLayout->layout())->addWidget(FWatchBanner);
+    FWatchBanner->hide();
+}
+
+void TMainPage::ShowWatchBanner() {
+    FWatchBanner->setVisible(FSession.IsWatching());
+    FWatchLabel->setText(QStringLiteral("📡 %1 — только просмотр").arg(FSession.WatchCaption()));
+    FWatchLabel->setAccessibleName(FWatchLabel->text());
+}
+
 void TMainPage::CreateTopButtons() {
     FTopButtonsContainer = new QWidget(FMainLayout);
     FTopButtonsContainer->setObjectName(QStringLiteral("FTopButtonsContainer"));
@@ -271,6 +318,9 @@ void TMainPage::CreateTopButtons() {
     FStartStopButton->setProperty("Tag", 0);
     FStartStopWaterPumpButton->setProperty("Tag", 1);
     FRemoveLockButton->setProperty("Tag", 2);
+    for (QPushButton* button : {FStartStopDataExchangerButton, FStartStopButton,
+                                FStartStopWaterPumpButton, FRemoveLockButton})
+        button->setProperty(OwnToolTip, button->toolTip());
     bar->addStretch(1);
 }
 
@@ -524,8 +574,12 @@ void TMainPage::UpdateControlButtons() {
     const bool open = FSession.Connected();
     const std::optional<TSession::TCommand> pending = FSession.PendingCommand();
     for (QPushButton* button : {FStartStopDataExchangerButton, FStartStopButton,
-                                FStartStopWaterPumpButton, FRemoveLockButton})
+                                FStartStopWaterPumpButton, FRemoveLockButton}) {
         button->setEnabled(open && (!pending || CommandButton(*pending) != button));
+        // A watched heater belongs to its bench: the buttons say why they do not work.
+        button->setToolTip(FSession.IsWatching() ? WatchOnlyHint
+                                                 : button->property(OwnToolTip).toString());
+    }
     using enum TSession::TCommand;
     FStartStopDataExchangerButton->setText(Caption(FSession.IsPaused() ? Resume : Pause));
     for (const TSession::TCommand command : {StartStop, Pump, RemoveLock})
@@ -615,25 +669,21 @@ void TMainPage::UpdateCardValues(const TDeviceLogRecord& ARecord) {
 }
 
 void TMainPage::UpdateInfoPanel() {
-    const TParams* params = FSession.Params();
-    if (!params || !FSession.IsStreaming() || !FInfoPanel)
+    if (!FInfoPanel || !FSession.IsStreaming() || (!FSession.Params() && !FSession.IsWatching()))
         return;
     FInfoPanel->show();
     FProductNameLabel->setText(QStringLiteral("Изделие: ") + FSession.Product().Name);
     FVersionLabel->setText(QStringLiteral("Версия ПО: ") + FSession.Version());
-    FDateVersionLabel->setText(QStringLiteral("Дата ввода ПО: ") + FSession.DateVersion());
-    FSerialNumberLabel->setText(QStringLiteral("Серийный номер: ") +
-                                SessionRecord::SerialNumberText(*params));
+    // A bench's messages do not carry the date: a dash rather than nothing.
+    FDateVersionLabel->setText(QStringLiteral("Дата ввода ПО: ") + (FSession.DateVersion().isEmpty()
+                                                                        ? QStringLiteral("—")
+                                                                        : FSession.DateVersion()));
+    FSerialNumberLabel->setText(QStringLiteral("Серийный номер: ") + FSession.SerialNumber());
 }
 
+// Every value comes from the packet's record, the device's identity from the session: a heater
+// watched on the plant's broker is shown as a local one is.
 void TMainPage::RefreshCards(const TDeviceLogRecord& ARecord) {
-    const TParams* current = FSession.Params();
-    if (!current)
-        return;
-    const TParams& params = *current;
-    const SessionRecord::TDerivedStates& states = FSession.States();
-    const QString& product = FSession.Product().Name;
-
     UpdateDisplayMode();
     const auto set = [this](TValueId AValue, const QString& AText) {
         if (TStatusCard* tile = Tile(AValue))
@@ -647,52 +697,52 @@ void TMainPage::RefreshCards(const TDeviceLogRecord& ARecord) {
             tile->UpdateValue(OnOff(AOn), AOn);
     };
     using enum TValueId;
-    set(Product, product);
+    set(Product, FSession.Product().Name);
     set(Version, FSession.Version());
     if (TStatusCard* tile = Tile(Version))
         tile->SetTitle(QStringLiteral("Версия ПО. Дата ввода \r\n") + FSession.DateVersion());
-    set(SerialNumber, SessionRecord::SerialNumberText(params));
+    set(SerialNumber, FSession.SerialNumber());
     set(OperatingState, ARecord.OperatingState);
-    number(Stage, params.Stage);
-    number(Mode, params.Mode);
-    number(WorkTime, params.WorkOperationTime, QStringLiteral(" сек."));
-    number(ModeTime, params.ModeOperationTime, QStringLiteral(" сек."));
-    onOff(StartKey, params.KeyHeaterState_F == 1);
-    onOff(PumpKey, params.KeyPumpState == 1);
-    onOff(EconomyKey, states.Economy == 1);
-    onOff(AdditionalHeatingKey, states.Engine == 1);
-    number(FanSetPoint, params.FanSpeedSetPoint, QStringLiteral(" об./с"));
-    number(FanSpeed, params.FanSpeed, QStringLiteral(" об./с"));
-    onOff(IgnitionUnit, params.SparkPlugPercentage > 0);
-    onOff(FuelValve, params.FuelValveState == 1);
-    onOff(Pump, params.PumpState == 1);
-    onOff(HeatingElement, states.HeatingElement == 1);
-    number(FlameIndicator, params.FlameTemperature, QStringLiteral(" ед."));
-    number(LiquidTemperature, params.LiquidTemperature, QStringLiteral(" °C"));
-    number(OverheatTemperature, params.OverheatTemperature, QStringLiteral(" °C"));
-    number(PlateTemperature, params.PlateTemperature, QStringLiteral(" °C"));
-    set(Voltage, SessionRecord::VoltageText(params.Voltage) + QStringLiteral(" В"));
-    const bool flame = params.FlameExistsF >= 1;
+    number(Stage, ARecord.Stage);
+    number(Mode, ARecord.Mode);
+    number(WorkTime, ARecord.WorkOperationTime, QStringLiteral(" сек."));
+    number(ModeTime, ARecord.ModeOperationTime, QStringLiteral(" сек."));
+    onOff(StartKey, ARecord.KeyHeaterState == 1);
+    onOff(PumpKey, ARecord.KeyPumpState == 1);
+    onOff(EconomyKey, ARecord.EconomyState == 1);
+    onOff(AdditionalHeatingKey, ARecord.EngineState == 1);
+    number(FanSetPoint, ARecord.FanSpeedSetPoint, QStringLiteral(" об./с"));
+    number(FanSpeed, ARecord.FanSpeed, QStringLiteral(" об./с"));
+    onOff(IgnitionUnit, ARecord.SparkPlugPercentage > 0);
+    onOff(FuelValve, ARecord.FuelValveState == 1);
+    onOff(Pump, ARecord.PumpState == 1);
+    onOff(HeatingElement, ARecord.TEHState == 1);
+    number(FlameIndicator, ARecord.FlameTemperature, QStringLiteral(" ед."));
+    number(LiquidTemperature, ARecord.LiquidTemperature, QStringLiteral(" °C"));
+    number(OverheatTemperature, ARecord.OverheatTemperature, QStringLiteral(" °C"));
+    number(PlateTemperature, ARecord.PlateTemperature, QStringLiteral(" °C"));
+    set(Voltage, SessionRecord::VoltageText(ARecord.Voltage) + QStringLiteral(" В"));
+    const bool flame = ARecord.FlameExists >= 1;
     if (TStatusCard* tile = Tile(Flame))
         tile->UpdateValue(flame ? QStringLiteral("ЕСТЬ") : QStringLiteral("НЕТ"), flame);
-    RefreshFaultCard(params);
+    RefreshFaultCard(ARecord.ErrorCode);
 }
 
-void TMainPage::RefreshFaultCard(const TParams& AParams) {
+void TMainPage::RefreshFaultCard(std::int32_t AErrorCode) {
     TStatusCard* card = Tile(TValueId::Faults);
     if (!card)
         return;
-    const QString code = QString::number(AParams.ErrorCode);
+    const QString code = QString::number(AErrorCode);
     card->SetValue(code);
     ++FUpdateCounter;
     QLabel* statusLabel = FForm ? FForm->ProgramStatusLabel() : nullptr;
 
-    if (AParams.ErrorCode != 0) {
+    if (AErrorCode != 0) {
         card->SetStatus(false);
         if (FUpdateCounter < 10)
             return;
         FUpdateCounter = 0;
-        const TErrorInfo info = GetErrorInfo(AParams.ErrorCode);
+        const TErrorInfo info = GetErrorInfo(AErrorCode);
         card->SetValue(
             QStringLiteral("Код %1: %2").arg(QString::number(info.Code), info.Description));
         Report(QStringLiteral(" Ошибка %1: %2").arg(QString::number(info.Code), info.Description),

@@ -75,6 +75,8 @@ protected:
 private:
     void ConnectSession();
     void Report(const QString& AText, TAlphaColor AColor) const;
+    void CreateWatchBanner();
+    void ShowWatchBanner();
     void CreateTopButtons();
     void CreateRecordingLine();
     void UpdateRecordingLine();
@@ -94,7 +96,7 @@ private:
     void ShowNoValues();
     void ShowStale(bool AStale);
     void RefreshCards(const TDeviceLogRecord& ARecord);
-    void RefreshFaultCard(const TParams& AParams);
+    void RefreshFaultCard(std::int32_t AErrorCode);
     TStatusCard* Tile(TValueId AValue) const { return FTiles[static_cast<std::size_t>(AValue)]; }
 
     // Empties the journal; the recording goes on untouched.
@@ -129,6 +131,8 @@ private:
     QList<TStatusCard*> FCards;
     // The tile of every value, null for a value without one.
     std::array<TStatusCard*, DisplayedValueCount> FTiles{};
+    QWidget* FWatchBanner{nullptr};
+    QLabel* FWatchLabel{nullptr};
     QWidget* FTopButtonsContainer;
     QWidget* FSaveButtonsLayout;
     QPushButton* FSaveButton;

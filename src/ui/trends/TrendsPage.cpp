@@ -145,6 +145,15 @@ TTrendsPage::TTrendsPage(QWidget* AParent, TSession& ASession, IMainForm* AForm)
             });
     connect(&FLiveSession, &TSession::ReplayStarted, this, &TTrendsPage::ShowReplay);
     connect(&FLiveSession, &TSession::ReplayEnded, this, &TTrendsPage::EndReplay);
+    // Another heater is shown from here on: no line joins its samples to the one before.
+    connect(&FLiveSession, &TSession::WatchStarted, this, &TTrendsPage::ClearSamples);
+    connect(&FLiveSession, &TSession::WatchEnded, this, &TTrendsPage::ClearSamples);
+}
+
+void TTrendsPage::ClearSamples() {
+    FSamples.Clear();
+    if (!IsReplaying())
+        ScheduleRedraw();
 }
 
 TTrendsPage::~TTrendsPage() = default;

@@ -54,6 +54,8 @@ public:
     // One sample of the session at ATime (ms since the epoch). The charts redraw on their own
     // while the page is on screen and shows the session.
     void AddSample(qint64 ATime, const TDeviceLogRecord& ARecord);
+    // Forgets the session's samples: a heater watched on a bench begins or ends.
+    void ClearSamples();
 
     // Shows the rows of the session's log instead of its samples, one a second from the moment
     // in the log's name, the whole log in view; the samples go on being collected out of sight.

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "BenchesPage.h"
 #include "LogReader.h"
 #include "Logging.h"
 #include "MainPage.h"
@@ -160,7 +161,7 @@ void TFormMain::ConnectSession() {
     // The lamp turns steady yellow while the heater is silent, and the status line counts.
     connect(&FSession, &TSession::StaleChanged, this, [this](bool AStale) {
         ConnectionWatchTick();
-        if (!AStale && FSession.Connected())
+        if (!AStale && (FSession.Connected() || FSession.IsWatching()))
             UpdateProgramStatus(QStringLiteral("Данные от изделия поступают снова"),
                                 TStatusColors::Success);
     });
@@ -173,6 +174,11 @@ void TFormMain::ConnectSession() {
                                 .arg(TSession::CommandName(ACommand))
                                 .arg(TSession::ConfirmWithinMs / 1000),
                             TStatusColors::Warning);
+    });
+    connect(&FSession, &TSession::WatchEnded, this, [this] {
+        ConnectionWatchTick();
+        UpdateProgramStatus(QStringLiteral("Просмотр изделия стенда закончен"),
+                            TStatusColors::Success);
     });
     connect(&FSession, &TSession::ReplayEnded, this, [this] {
         UpdateProgramStatus(QStringLiteral("Просмотр лога закрыт: показан текущий сеанс"),
@@ -238,6 +244,7 @@ void TFormMain::FormCreate() {
     FMainPage = new TMainPage(FSidebar->ContentArea(), FSession, FRecording, this);
     FMainPage->hide();
     CreateTrendsPage();
+    CreateBenchesPage();
     CreateSettingsPage();
     CreateAboutPage();
     CreateSidebarItems();
@@ -418,6 +425,15 @@ void TFormMain::CreateTrendsPage() {
     FTrendsPage->hide();
 }
 
+void TFormMain::CreateBenchesPage() {
+    FBenchesPage = new TBenchesPage(FSidebar->ContentArea(), FSession, this);
+    FBenchesPage->hide();
+    connect(FBenchesPage, &TBenchesPage::HeaterChosen, this, [this] {
+        ConnectionWatchTick();
+        ShowPage(TPage::Main);
+    });
+}
+
 // Each item added stands above the ones before: the strip reads from the last one down.
 void TFormMain::CreateSidebarItems() {
     const auto add = [this](const QString& ACaption, const QString& AIcon, QWidget* APage,
@@ -429,6 +445,7 @@ void TFormMain::CreateSidebarItems() {
     add(QStringLiteral("О программе"), QStringLiteral("\u2139\uFE0F"), FAboutPage, TPage::About);
     TSidebarItem* settings = add(QStringLiteral("Настройки"), QStringLiteral("\u2699\uFE0F"),
                                  FSettingsPage, TPage::Settings);
+    add(QStringLiteral("Стенды"), QStringLiteral("📡"), FBenchesPage, TPage::Benches);
     add(QStringLiteral("Графики"), QStringLiteral("📈"), FTrendsPage, TPage::Trends);
     add(QStringLiteral("Главная"), QStringLiteral("🏠"), FMainPage, TPage::Main);
     FSidebar->SetSelectedItem(settings);
@@ -439,7 +456,8 @@ void TFormMain::CreateShortcuts() {
     const std::pair<const char*, TPage> pages[] = {{"Ctrl+1", TPage::Main},
                                                    {"Ctrl+2", TPage::Trends},
                                                    {"Ctrl+3", TPage::Settings},
-                                                   {"Ctrl+4", TPage::About}};
+                                                   {"Ctrl+4", TPage::About},
+                                                   {"Ctrl+5", TPage::Benches}};
     for (const auto& [keys, page] : pages) {
         auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
         connect(shortcut, &QShortcut::activated, this, [this, page] { ShowPage(page); });
@@ -513,6 +531,9 @@ void TFormMain::SidebarItemClick(TSidebarItem* AItem) {
         break;
     case TPage::Trends:
         UpdateProgramStatus(QStringLiteral("Графики"), TStatusColors::Progress);
+        break;
+    case TPage::Benches:
+        UpdateProgramStatus(QStringLiteral("Стенды"), TStatusColors::Progress);
         break;
     case TPage::About:
         UpdateProgramStatus(QStringLiteral("О программе - Информация о приложении"),
@@ -796,6 +817,14 @@ void TFormMain::RequestClosePort() {
 
 // Runs every second and whenever the session's connection changes.
 void TFormMain::ConnectionWatchTick() {
+    // A heater watched on the broker: green while its packets come, yellow while it is silent.
+    if (FSession.IsWatching()) {
+        StopComActivity();
+        FComIndicatorRect->SetFill(!FSession.HasData() || FSession.IsStale() ? Yellow : Lime);
+        SetComIndicatorText(QStringLiteral("📡 Стенд"));
+        FComIndicatorLabel->setToolTip(FSession.WatchCaption());
+        return;
+    }
     bool connected = false;
     if (FSession.IsOpen()) {
         connected = FSession.Connected();

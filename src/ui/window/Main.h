@@ -17,13 +17,14 @@
 
 class QLabel;
 class QVariantAnimation;
+class TBenchesPage;
 class TMainPage;
 class TSidebarItem;
 class TSimpleSidebar;
 class TTrendsPage;
 
 // The pages of the window, by the tags of their sidebar items.
-enum class TPage { Main = 0, Settings = 1, Trends = 2, About = 4 };
+enum class TPage { Main = 0, Settings = 1, Trends = 2, Benches = 3, About = 4 };
 
 // A filled shape with an optional frame: the COM lamp (a circle) and the status line's background.
 // Painted by itself; owned by its Qt parent.
@@ -81,6 +82,7 @@ public:
     TConnectionSettingsLayout* ConnectionSettings() const { return FConnectionSettings; }
     TMainPage* MainPage() const { return FMainPage; }
     TTrendsPage* TrendsPage() const { return FTrendsPage; }
+    TBenchesPage* BenchesPage() const { return FBenchesPage; }
     // Shows a saved log on the charts page and in the journal view, without touching the
     // connection, and says in the status line which file and device it is. False when the file
     // could not be read to its end; the rows before a fault are shown all the same.
@@ -103,6 +105,7 @@ private:
     void CreateSettingsPage();
     void CreateAboutPage();
     void CreateTrendsPage();
+    void CreateBenchesPage();
     void CreateSidebarItems();
     void CreateShortcuts();
     void HookSettingsPanel();
@@ -142,6 +145,7 @@ private:
     TConnectionSettingsLayout* FConnectionSettings{nullptr};
     TMainPage* FMainPage{nullptr};
     TTrendsPage* FTrendsPage{nullptr};
+    TBenchesPage* FBenchesPage{nullptr};
     QLabel* FStatusLabel{nullptr};
     QWidget* FBottomStatusPanel{nullptr};
     QWidget* FComIndicatorPanel{nullptr};
