@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-jetbrains-mono qt6-translations-l10n
   xvfb xauth at-spi2-core dbus dbus-x11 python3-pyatspi
-  libmosquitto-dev mosquitto mosquitto-clients openssl
+  libmosquitto-dev mosquitto mosquitto-clients openssl poppler-utils
 )
 # libFuzzer comes with clang; Debian's default clang 14 cannot compile this code base.
 fuzz_packages=(clang-19 libclang-rt-19-dev)

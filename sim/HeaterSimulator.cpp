@@ -113,7 +113,16 @@ void THeaterSimulator::HandleRequest(const TBytes& AFrame) {
                          static_cast<std::uint8_t>(FOptions.Id)});
         break;
     case 0x0006:
-        Answer(command, FVersion);
+        if (FStreaming && FOptions.CoreVersion.size() == 4 &&
+            FOptions.CyclogramVersion.size() == 4) {
+            TBytes versions = FOptions.CyclogramVersion;
+            versions.push_back(0xFF);
+            versions.insert(versions.end(), FOptions.CoreVersion.begin(),
+                            FOptions.CoreVersion.end());
+            Answer(command, versions);
+        } else {
+            Answer(command, FVersion);
+        }
         break;
     case 0x0007:
     case 0x110A: {

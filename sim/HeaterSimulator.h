@@ -16,6 +16,11 @@ struct THeaterSimOptions {
     QString PortLink = QStringLiteral("/tmp/ovrix-heater");
     QString Product = QStringLiteral("30qz");
     TBytes Version; // empty: the product's own
+    // Core and cyclogram firmware versions (4 bytes each); empty: the heater has none. A heater
+    // with them answers the version request with them once it streams, with its main version
+    // before.
+    TBytes CoreVersion;
+    TBytes CyclogramVersion;
     int Assembly = 115;
     int Id = 1234567;
     QList<int> Rates;          // baud rates it answers at; empty: any

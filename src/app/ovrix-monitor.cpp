@@ -5,8 +5,10 @@
 #endif
 #include "BenchMessages.h"
 #include "BenchesPage.h"
+#include "LogReader.h"
 #include "Main.h"
 #include "MqttClient.h"
+#include "OvrixVersion.h"
 #include "QtTexts.h"
 
 #include <QApplication>
@@ -41,6 +43,7 @@ struct TOptions {
     std::optional<TDisplayMode> View;
     QString Watch;
     QString MqttCa;
+    QString Report;
     // SITE, BENCH and SERIAL of --heater.
     QStringList Heater;
 };
@@ -117,9 +120,14 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
     cli.Add({{QStringLiteral("screenshot")},
              QStringLiteral("файл"),
              QStringLiteral("Сохранить снимок всего окна в ФАЙЛ (PNG) и выйти.")});
+    cli.Add({{QStringLiteral("report")},
+             QStringLiteral("файл"),
+             QStringLiteral("Записать отчёт о диагностике в ФАЙЛ (PDF) и выйти, не показывая "
+                            "окна: по логу из --open-log или, с --connect, по сеансу через "
+                            "--after секунд.")});
     cli.Add({{QStringLiteral("after")},
              QStringLiteral("секунды"),
-             QStringLiteral("С --screenshot: сколько секунд ждать перед снимком (по умолчанию — "
+             QStringLiteral("С --screenshot или --report: сколько секунд ждать (по умолчанию — "
                             "до первой отрисовки), от 0 до 3600.")});
     cli.SetPositional(QStringLiteral("ЛОГ"),
                       QStringLiteral("Сохранённый лог, как --open-log ЛОГ (так лог открывается "
@@ -132,8 +140,8 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
         "Принимаются и параметры Qt: -platform, -display, -style и другие.\n"
         "Программе нужен дисплей; без него — через xvfb-run или с QT_QPA_PLATFORM=offscreen.\n"
         "Коды завершения:\n"
-        "  0  окно закрыто или снимок записан;\n"
-        "  1  дисплей не открылся или снимок не удалось записать;\n"
+        "  0  окно закрыто, снимок или отчёт записан;\n"
+        "  1  дисплей не открылся, лог не прочитан, снимок или отчёт не удалось записать;\n"
         "  2  неверные параметры командной строки."));
     if (const std::optional<int> done = cli.Parse(ResolveOpen(AArguments)))
         return *done;
@@ -201,8 +209,20 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
                            .arg(folder.filePath()));
     }
     options.AfterSeconds = cli.Number(QStringLiteral("after"), 0, 3600, 0);
-    if (cli.IsSet(QStringLiteral("after")) && !cli.IsSet(QStringLiteral("screenshot")))
-        cli.Refuse(QStringLiteral("after"), QStringLiteral("действует только с --screenshot"));
+    options.Report = cli.Value(QStringLiteral("report"));
+    if (cli.IsSet(QStringLiteral("report"))) {
+        if (options.Report.isEmpty() || QFileInfo(options.Report).isDir())
+            cli.Refuse(QStringLiteral("report"), QStringLiteral("нужен путь к файлу PDF"));
+        else if (options.Log.isEmpty() && !options.Connect)
+            cli.Refuse(QStringLiteral("report"),
+                       QStringLiteral("нужен лог (--open-log ФАЙЛ) или сеанс (--connect)"));
+        else if (cli.IsSet(QStringLiteral("screenshot")))
+            cli.Refuse(QStringLiteral("report"), QStringLiteral("не вместе с --screenshot"));
+    }
+    if (cli.IsSet(QStringLiteral("after")) && !cli.IsSet(QStringLiteral("screenshot")) &&
+        !cli.IsSet(QStringLiteral("report")))
+        cli.Refuse(QStringLiteral("after"),
+                   QStringLiteral("действует только с --screenshot или --report"));
     if (const std::optional<int> refused = cli.Checked())
         return *refused;
     return options;
@@ -273,6 +293,39 @@ void SaveScreenshot(TFormMain& AWindow, const QString& AFile) {
     QCoreApplication::exit(written ? 0 : 1);
 }
 
+// The report of --report, the window unseen: of the log given, or of the session after --after
+// seconds. 0 when written; 1, said on stderr, when the log is none or the file is not written.
+int MakeReport(TFormMain& AWindow, const TOptions& AOptions) {
+    QTextStream err(stderr);
+    const auto write = [&AWindow, &AOptions, &err] {
+        const std::optional<QString> failure = AWindow.WriteReport(AOptions.Report);
+        if (failure)
+            err << "ovrix-monitor: отчёт не записан: " << *failure << Qt::endl;
+        return failure ? 1 : 0;
+    };
+    if (!AOptions.Log.isEmpty()) {
+        if (!AWindow.OpenLog(AOptions.Log) && !AWindow.Session().IsReplaying()) {
+            const TDeviceLog log = TLogReader::ReadFile(AOptions.Log);
+            err << "ovrix-monitor: лог «" << QFileInfo(AOptions.Log).fileName() << "» не прочитан: "
+                << (log.Error ? log.Error->Text()
+                              : QStringLiteral("в нём нет ни одной строки данных"))
+                << Qt::endl;
+            return 1;
+        }
+        return write();
+    }
+    AWindow.Connect();
+    int code = 1;
+    QTimer::singleShot(static_cast<int>(AOptions.AfterSeconds * 1000), &AWindow, [&] {
+        AWindow.PrepareReport([&] {
+            code = write();
+            QCoreApplication::exit(code);
+        });
+    });
+    QApplication::exec();
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -283,6 +336,7 @@ int main(int argc, char* argv[]) {
 
     const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ovrix Monitor"));
+    QApplication::setApplicationVersion(QStringLiteral(OVRIX_VERSION));
     // Qt's own dialogs and buttons speak the program's language.
     QTranslator qtTexts;
     InstallRussianQtTexts(qtTexts);
@@ -303,6 +357,8 @@ int main(int argc, char* argv[]) {
     }
     if (options.View)
         window.SetDisplayMode(*options.View);
+    if (!options.Report.isEmpty())
+        return MakeReport(window, options);
     // Without a window manager to maximize it, the window takes the screen itself.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());

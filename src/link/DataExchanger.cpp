@@ -243,6 +243,10 @@ void TDataExchanger::GetVersion() {
     SendRequest(TStandartCommands::GetVersionMain(FProtocol));
 }
 
+void TDataExchanger::GetVersionCore() {
+    SendRequest(TStandartCommands::GetVersionCore(FProtocol));
+}
+
 void TDataExchanger::GetSN() {
     SendRequest(TStandartCommands::ReadSN(FProtocol));
     ReportInfo(QStringLiteral("Запрос серийного номера"));

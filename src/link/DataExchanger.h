@@ -49,6 +49,9 @@ public:
     TDataExchanger& operator=(const TDataExchanger&) = delete;
 
     void GetVersion();
+    // The same request as GetVersion: a heater with core and cyclogram firmware answers it with
+    // their versions once it streams.
+    void GetVersionCore();
     void GetSN();
     void Start();
     void Stop();

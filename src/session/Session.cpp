@@ -45,6 +45,9 @@ bool TSession::Open(const QString& APort, std::int32_t ARate, const QString& APr
     FPort = APort;
     FRate = ARate;
     FFailureTold = false;
+    FCoreVersion.clear();
+    FCyclogramVersion.clear();
+    FCoreAsked = false;
     SetPausedState(false);
     ClearData();
     FWatch.start(WatchIntervalMs);
@@ -94,6 +97,7 @@ void TSession::Adopt(std::unique_ptr<TDataExchanger> AExchanger) {
 // A new connection, or none: the values shown so far are no reading of it.
 void TSession::ClearData() {
     FHasData = false;
+    FSummary.reset();
     SetStale(false);
     if (FPending) {
         FPending.reset();
@@ -274,6 +278,7 @@ void TSession::Feed(const QString& AProductName, const QString& AVersion,
         FProduct.Name = AProductName;
         emit ProductIdentified(FProduct);
     }
+    Summarize(ARecord);
     emit PacketRefreshed(ARecord);
 }
 
@@ -293,7 +298,54 @@ void TSession::UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStat
     emit StatusReported(AStatusText, AStatusColor);
 }
 
+void TSession::RequestCoreVersions() {
+    if (!FExchanger || !FExchanger->Protocol3 || !IsStreaming())
+        return;
+    const TParams& params = FExchanger->Protocol3->Params();
+    FCoreBefore = params.VersionCore;
+    FCyclogramBefore = params.VersionCyclogram;
+    // Already known to the codec (the heater gave them with its version): nothing to ask.
+    if (!FCoreBefore.empty() || !FCyclogramBefore.empty()) {
+        FCoreVersion = TUtils::BytesToString(FCoreBefore, QStringLiteral("."));
+        FCyclogramVersion = TUtils::BytesToString(FCyclogramBefore, QStringLiteral("."));
+        emit CoreVersionsRead();
+        return;
+    }
+    FCoreAsked = true;
+    FExchanger->GetVersionCore();
+}
+
+void TSession::Summarize(const TDeviceLogRecord& ARecord) {
+    if (!FSummary)
+        FSummary.emplace(QDateTime::currentDateTime());
+    FSummary->Add(ARecord);
+}
+
+TSessionSummary TSession::Summary() const {
+    return FSummary ? FSummary->Result() : TSessionSummary{};
+}
+
+std::vector<DeviceCounters::TCounter> TSession::Counters() const {
+    if (!FExchanger || !FExchanger->Protocol3 || !IsStreaming())
+        return {};
+    const TProtocol3& codec = *FExchanger->Protocol3;
+    return DeviceCounters::Carried(codec.Params(), codec.LastParameterPayload(), FProduct.Name,
+                                   codec.IsAir());
+}
+
 void TSession::UpdateProductInfo(TDataExchanger& AExchanger) {
+    if (FCoreAsked) {
+        TParams& params = AExchanger.Protocol3->ParamsRef();
+        if (params.VersionCore != FCoreBefore || params.VersionCyclogram != FCyclogramBefore) {
+            FCoreAsked = false;
+            FCoreVersion = TUtils::BytesToString(params.VersionCore, QStringLiteral("."));
+            FCyclogramVersion = TUtils::BytesToString(params.VersionCyclogram, QStringLiteral("."));
+            // The packets go on being decoded by the layout they were decoded by before.
+            params.VersionCore = FCoreBefore;
+            params.VersionCyclogram = FCyclogramBefore;
+            emit CoreVersionsRead();
+        }
+    }
     const QString version =
         TUtils::BytesToString(AExchanger.Protocol3->Params().Version, QStringLiteral("."));
     TProductInfo product = TProductVersion::GetProductInfo(version);
@@ -315,7 +367,9 @@ void TSession::UpdateCardValues(TDataExchanger& AExchanger) {
     FVersion = SessionRecord::SoftwareVersion(params.Version);
     if (const std::optional<QString> date = SessionRecord::SoftwareDate(params.Version))
         FDateVersion = *date;
-    emit PacketRefreshed(SessionRecord::Record(FProduct.Name, params, FStates));
+    const TDeviceLogRecord record = SessionRecord::Record(FProduct.Name, params, FStates);
+    Summarize(record);
+    emit PacketRefreshed(record);
 }
 
 void TSession::ConnectionChanged(TDataExchanger&, bool AConnected, const QString& AReason) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "DataExchanger.h"
+#include "DeviceCounters.h"
 #include "LogReader.h"
 #include "ProductVersionInfo.h"
 #include "SessionRecord.h"
+#include "SessionSummary.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -20,6 +22,10 @@ struct TSessionReplay {
     // "лог «name» — product, серийный номер serial, строк: n"
     QString Caption;
     std::vector<TDeviceLogRecord> Records;
+    // What else the log says: its comment and common lines, and where it stops being one.
+    QString Comment;
+    QList<QPair<QString, QString>> CommonLines;
+    std::optional<TLogReadError> Error;
 };
 
 // One connection to one heater: makes and destroys the data exchanger and is its host, names
@@ -72,6 +78,18 @@ public:
     QString Version() const { return FVersion; }
     QString DateVersion() const { return FDateVersion; }
     const SessionRecord::TDerivedStates& States() const { return FStates; }
+    // Asks the heater once for its core and cyclogram firmware versions (CoreVersionsRead when
+    // it answers with them); asking never changes how its packets are decoded. Nothing while
+    // no heater streams on the port.
+    void RequestCoreVersions();
+    // As the heater answered them ("1.2.3.4"); empty until it has, on this connection.
+    QString CoreVersion() const { return FCoreVersion; }
+    QString CyclogramVersion() const { return FCyclogramVersion; }
+    // The counters and fault bytes the latest packet carries; none while closed or watched.
+    std::vector<DeviceCounters::TCounter> Counters() const;
+    // What the packets shown since the connection opened (or the watch began) came to, one a
+    // second from the first; empty before the first.
+    TSessionSummary Summary() const;
     // The values a log row and a journal row hold for the latest packet; none while closed.
     std::optional<TDeviceLogRecord> CurrentRecord() const;
     QString SerialNumber() const;
@@ -138,6 +156,7 @@ signals:
     void PausedChanged(bool APaused);
     void ReplayStarted(const TSessionReplay& AReplay);
     void ReplayEnded();
+    void CoreVersionsRead();
     void WatchStarted(const QString& ACaption);
     void WatchEnded();
     // Nothing the heater sent is current any more: a connection opened, failed or closed.
@@ -163,6 +182,7 @@ private:
     void ClearData();
     void WatchTick();
     void SetStale(bool AStale);
+    void Summarize(const TDeviceLogRecord& ARecord);
     void Await(TCommand ACommand);
     void EndAwaiting(bool AConfirmed);
     bool Confirmed(const TParams& AParams) const;
@@ -180,7 +200,14 @@ private:
     TProductInfo FProduct;
     QString FVersion;
     QString FDateVersion;
+    QString FCoreVersion;
+    QString FCyclogramVersion;
+    // Asked for and not answered yet: what the codec held before the question.
+    bool FCoreAsked{false};
+    TBytes FCoreBefore;
+    TBytes FCyclogramBefore;
     SessionRecord::TDerivedStates FStates;
+    std::optional<TSummaryBuilder> FSummary;
     std::optional<TSessionReplay> FReplay;
     // The caption of the heater watched; none while the session is a port's.
     std::optional<QString> FWatching;

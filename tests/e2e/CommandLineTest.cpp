@@ -226,7 +226,7 @@ TEST(CommandLine, HelpSpeaksTheLanguageOfItsAudience) {
          {"Использование: ovrix-monitor [параметры] [ЛОГ]\n", "Параметры:\n", "Аргументы:\n",
           "  -h, --help                  Показать эту справку и выйти.\n",
           "      --open-log <файл>", "xvfb-run или с\nQT_QPA_PLATFORM=offscreen.\n",
-          "Коды завершения:\n  0  окно закрыто или снимок записан;\n"})
+          "Коды завершения:\n  0  окно закрыто, снимок или отчёт записан;\n"})
         EXPECT_TRUE(monitor.Out.contains(QString::fromUtf8(text))) << text;
     const TRun record = RunWithoutDisplay(Record, {"--help"});
     for (const char* text :

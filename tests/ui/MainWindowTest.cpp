@@ -1,5 +1,6 @@
 #include "BenchesPage.h"
 #include "Broker.h"
+#include "DeviceInfoDialog.h"
 #include "FakeMainForm.h"
 #include "JournalTestSupport.h"
 #include "LinkTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -884,4 +886,101 @@ TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
     EXPECT_EQ(Status(), "Просмотр изделия стенда закончен");
     EXPECT_EQ(Lamp(), "COM порт закрыт");
     EXPECT_EQ(window->MainPage()->Journal().rowCount(), 0);
+}
+
+namespace {
+// A heater with core and cyclogram firmware, which it tells when asked while it streams.
+class MainWindowReport : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        TDataExchanger::SetTimeScale(10);
+        ASSERT_TRUE(heater.Start());
+        Ports = {heater.Path()};
+        Create();
+        FPreviousHook = TFormMain::SetReportPathHook(
+            [this](QWidget*, const QString&) { return std::optional<QString>(Pdf); });
+    }
+    void TearDown() override {
+        TFormMain::SetReportPathHook(FPreviousHook);
+        MainWindow::TearDown();
+        TDataExchanger::SetTimeScale(1);
+    }
+    QString TableValue(const QString& AName) const {
+        const QTableWidget* table = window->DeviceInfoDialog()->Table();
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 0)->text() == AName)
+                return table->item(row, 1)->text();
+        return QStringLiteral("(none)");
+    }
+
+    TSimulatedPort heater{[] {
+        THeaterSimOptions options;
+        options.PacketPeriodMs = 100;
+        options.CoreVersion = {5, 6, 7, 8};
+        options.CyclogramVersion = {1, 2, 3, 4};
+        return options;
+    }()};
+    QTemporaryDir reports;
+    QString Pdf = reports.filePath("live/report.pdf");
+
+private:
+    TFormMain::TReportPathHook FPreviousHook;
+};
+} // namespace
+
+// The heater's identity and counters as it told them, its core and cyclogram versions asked for
+// once (without changing how its packets decode), and the same in the report written from the
+// window.
+TEST_F(MainWindowReport, DeviceInfoAndTheLiveReportHoldWhatTheHeaterToldAndNothingElse) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    QSignalSpy packets(&window->Session(), &TSession::PacketRefreshed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return packets.size() >= 3; }, 10000));
+
+    QSignalSpy versions(&window->Session(), &TSession::CoreVersionsRead);
+    window->ShowDeviceInfo();
+    ASSERT_TRUE(versions.wait(5000)) << "the heater's core versions never came";
+    ASSERT_NE(window->DeviceInfoDialog(), nullptr);
+    EXPECT_TRUE(window->DeviceInfoDialog()->isVisible());
+    const TParams& params = window->Session().Params() ? *window->Session().Params() : TParams{};
+    const std::pair<const char*, QString> told[] = {
+        {"Изделие", "30QZ"},
+        {"Версия ПО", "22.3.5.7"},
+        {"Дата ввода ПО", "14.11.2026"},
+        {"Версия ядра", "5.6.7.8"},
+        {"Версия циклограммы", "1.2.3.4"},
+        {"Серийный номер", "115.1234567"},
+        {"Общее время работы", DeviceCounters::OperatingTime(params.TotalOperationTime)},
+        {"Срывы пламени", QString::number(params.FlameBreakNum)},
+        {"Байт неисправностей 1", QString::number(params.ErrorByte1)},
+    };
+    for (const auto& [name, value] : told)
+        EXPECT_EQ(TableValue(name), value) << name;
+    for (const char* untold : {"Перегревы", "Неисправности вентилятора", "Байт неисправностей 5"})
+        EXPECT_EQ(TableValue(untold), "(none)") << untold << ": a 30QZ packet does not carry it";
+    EXPECT_TRUE(params.VersionCore.empty() && params.VersionCyclogram.empty())
+        << "asking for the versions changed how the packets decode";
+    const qsizetype before = packets.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return packets.size() >= before + 3; }, 10000));
+    EXPECT_GT(packets.constLast()[0].value<TDeviceLogRecord>().WorkOperationTime,
+              packets[before - 1][0].value<TDeviceLogRecord>().WorkOperationTime)
+        << "the packets stopped being decoded after the versions came";
+
+    window->ReportClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Отчёт записан: " + Pdf; }, 5000))
+        << Status().toStdString();
+    QProcess reader;
+    reader.start("pdftotext", {Pdf, "-"});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text =
+        QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    for (const QString& expected :
+         {QString("Изделие30QZ"), QString("Версияядра5.6.7.8"), QString("Версияциклограммы1.2.3.4"),
+          QString("Серийныйномер115.1234567"),
+          QString("Общеевремяработы") + QString(told[6].second).remove(u' '),
+          QString("Графикисеанса")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    EXPECT_FALSE(text.contains("Перегревы")) << "a counter the heater did not send";
 }

@@ -208,6 +208,7 @@ bool TProtocol3::IsAir() const {
 
 void TProtocol3::HandleParameterPacket(const TBytes& APayload) {
     ++FParameterPackets;
+    FLastParameterPayload = APayload;
     const QString main = TUtils::BytesToString(FParams.Version, QStringLiteral("."));
     const QString core = TUtils::BytesToString(FParams.VersionCore, QStringLiteral("."));
     const QString cyclogram = TUtils::BytesToString(FParams.VersionCyclogram, QStringLiteral("."));

@@ -49,6 +49,8 @@ public:
     TProtocol3Params GetProtocol3Params() const { return FProtocol3Params; }
     // How many parameter packets were decoded so far.
     std::uint64_t ParameterPackets() const { return FParameterPackets; }
+    // The payload of the last parameter packet; empty before the first.
+    const TBytes& LastParameterPayload() const { return FLastParameterPayload; }
 
     // True when the product name names an air heater.
     bool IsAir() const;
@@ -75,4 +77,5 @@ private:
     std::size_t FSettledUpTo = 0;
     TProtocol3Params FProtocol3Params;
     std::uint64_t FParameterPackets = 0;
+    TBytes FLastParameterPayload;
 };

@@ -201,10 +201,19 @@ void TMainPage::CreateRecordingLine() {
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(QFileInfo(FRecording.LastSavedFile()).absolutePath()));
     });
+    // Under the bar, at its right end: the diagnostic report of what the page shows.
+    FReportButton = new QPushButton(QStringLiteral("📄 Отчёт..."), line);
+    FReportButton->setObjectName(QStringLiteral("FReportButton"));
+    FReportButton->setToolTip(QStringLiteral("Отчёт о диагностике в PDF (Ctrl+P)"));
+    FReportButton->setAccessibleName(QStringLiteral("Отчёт"));
+    FReportButton->setFlat(true);
+    FReportButton->setCursor(Qt::PointingHandCursor);
+    connect(FReportButton, &QPushButton::clicked, this, &TMainPage::ReportRequested);
     row->addWidget(FRecordingLabel);
     row->addSpacing(10);
     row->addWidget(FOpenFolderButton);
     row->addStretch(1);
+    row->addWidget(FReportButton);
     static_cast<QVBoxLayout*>(FMainLayout->layout())->addWidget(line);
     FRecordingTicker = new QTimer(this);
     FRecordingTicker->setInterval(1000);
@@ -406,13 +415,26 @@ void TMainPage::CreateInfoPanel() {
     };
     makeLabel(FSerialNumberLabel, "FSerialNumberLabel", QStringLiteral("Серийный номер: "), 50, 12,
               false);
-    makeLabel(FDateVersionLabel, "FDateVersionLabel", QStringLiteral("Дата ввода ПО: "), 50, 12,
+    makeLabel(FDateVersionLabel, "FDateVersionLabel", QStringLiteral("Дата ввода ПО: "), 25, 12,
               false);
     makeLabel(FVersionLabel, "FVersionLabel", QStringLiteral("Версия ПО: "), 25, 12, false);
     makeLabel(FProductNameLabel, "FProductNameLabel", QStringLiteral("Изделие: "), 25, 14, true);
     // Stacked from the top in the reverse of their creation, the newest above.
     for (QLabel* label : {FProductNameLabel, FVersionLabel, FDateVersionLabel, FSerialNumberLabel})
         inner->addWidget(label);
+    auto* more = new QPushButton(QStringLiteral("Подробнее…"), background);
+    more->setObjectName(QStringLiteral("FDeviceInfoButton"));
+    more->setToolTip(QStringLiteral("Сведения об изделии: версии, счётчики, байты неисправностей"));
+    more->setAccessibleName(QStringLiteral("Сведения об изделии"));
+    more->setCursor(Qt::PointingHandCursor);
+    more->setFixedHeight(22);
+    more->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
+                       "font-size: 12px; text-decoration: underline; text-align: left; }"
+                       "QPushButton:focus { border: 1px solid #1E90FF; }")
+            .arg(ColorName(InfoTextColor)));
+    connect(more, &QPushButton::clicked, this, &TMainPage::DeviceInfoRequested);
+    inner->addWidget(more);
     inner->addStretch(1);
 
     if (auto* column = qobject_cast<QBoxLayout*>(sidebar->layout())) {

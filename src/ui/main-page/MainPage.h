@@ -68,6 +68,12 @@ public:
     QPushButton* FStartStopWaterPumpButton;
     QPushButton* FRemoveLockButton;
 
+signals:
+    // "📄" was pressed: a diagnostic report is wanted.
+    void ReportRequested();
+    // "Подробнее…" of the information panel: the device's whole identity and counters.
+    void DeviceInfoRequested();
+
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -137,6 +143,7 @@ private:
     QWidget* FSaveButtonsLayout;
     QPushButton* FSaveButton;
     QPushButton* FSaveAsButton;
+    QPushButton* FReportButton;
     QPushButton* FClearTableButton;
     QLabel* FRecordingLabel{nullptr};
     QPushButton* FOpenFolderButton{nullptr};

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
@@ -204,6 +206,18 @@ void TTrendsPage::CreateButtonBar() {
     save->setObjectName(QStringLiteral("FSaveImageButton"));
     connect(save, &QPushButton::clicked, this, &TTrendsPage::SaveImageClick);
     row->addWidget(save);
+    auto* report = new QPushButton(QStringLiteral("📄 Отчёт..."), bar);
+    report->setObjectName(QStringLiteral("FTrendsReportButton"));
+    report->setToolTip(QStringLiteral("Записать отчёт о диагностике в PDF (Ctrl+P)"));
+    report->setAccessibleName(QStringLiteral("Отчёт"));
+    connect(report, &QPushButton::clicked, this, &TTrendsPage::ReportRequested);
+    row->addWidget(report);
+    auto* print = new QPushButton(QStringLiteral("🖨 Печать..."), bar);
+    print->setObjectName(QStringLiteral("FTrendsPrintButton"));
+    print->setToolTip(QStringLiteral("Напечатать отчёт о диагностике"));
+    print->setAccessibleName(QStringLiteral("Печать отчёта"));
+    connect(print, &QPushButton::clicked, this, &TTrendsPage::PrintRequested);
+    row->addWidget(print);
     layout()->addWidget(bar);
 }
 
@@ -436,6 +450,47 @@ qint64 TTrendsPage::ReplayStart(const QString& AFileName) {
             return named.toMSecsSinceEpoch();
     }
     return QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+void TTrendsPage::RenderCharts(QPainter& APainter, const QRectF& ATarget) {
+    const TWindow window = FWindow;
+    const bool following = FFollowing;
+    const qint64 from = FViewFrom;
+    const qint64 to = FViewTo;
+    FWindow = TWindow::All;
+    FFollowing = true;
+    Redraw();
+    // Each chart is laid out at a fixed width, whatever the window's, and its scene is drawn
+    // into its share of the target: no widget needs to be on screen.
+    const auto* stack = static_cast<QVBoxLayout*>(FChartsArea->layout());
+    int stretches = 0;
+    for (int index = 0; index < static_cast<int>(FCharts.size()); ++index)
+        stretches += qMax(1, stack->stretch(index));
+    const qreal width = 800;
+    const qreal scale = ATarget.width() / width;
+    const qreal height = ATarget.height() / scale;
+    APainter.save();
+    APainter.translate(ATarget.topLeft());
+    APainter.scale(scale, scale);
+    qreal top = 0;
+    for (int index = 0; index < static_cast<int>(FCharts.size()); ++index) {
+        const TChart& chart = FCharts[static_cast<std::size_t>(index)];
+        const qreal share = height * qMax(1, stack->stretch(index)) / stretches;
+        const QSizeF size = chart.Chart->size();
+        chart.Chart->resize(width, share);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        chart.View->scene()->render(&APainter, QRectF(0, top, width, share),
+                                    QRectF(chart.Chart->pos(), QSizeF(width, share)));
+        chart.Chart->resize(size);
+        top += share;
+    }
+    APainter.restore();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    FWindow = window;
+    FFollowing = following;
+    FViewFrom = from;
+    FViewTo = to;
+    Redraw();
 }
 
 void TTrendsPage::SetWindow(TWindow AWindow) {

@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QAreaSeries;
+class QPainter;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -105,12 +106,18 @@ public:
 
     // Draws the charts for the view now.
     void Redraw();
+    // Draws the charts of everything shown (the whole session or log) into ATarget of APainter,
+    // as vectors where the painter's device keeps them; the page's own view is left as it was.
+    void RenderCharts(QPainter& APainter, const QRectF& ATarget);
     // Writes the charts to AFile as PNG; true when written.
     bool SaveImage(const QString& AFile);
 
 signals:
     // The engineer picked AFile through "Открыть лог...".
     void OpenLogRequested(const QString& AFile);
+    // "📄 Отчёт..." and "🖨 Печать..." were pressed.
+    void ReportRequested();
+    void PrintRequested();
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

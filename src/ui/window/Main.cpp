@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "BenchesPage.h"
+#include "DeviceInfoDialog.h"
 #include "LogReader.h"
 #include "Logging.h"
 #include "MainPage.h"
@@ -18,14 +19,21 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <memory>
 
 namespace {
 const QString ProtocolName = QStringLiteral("Protocol_3");
@@ -185,6 +193,10 @@ void TFormMain::ConnectSession() {
                             TStatusColors::Success);
     });
     connect(FTrendsPage, &TTrendsPage::OpenLogRequested, this, &TFormMain::OpenLog);
+    connect(FTrendsPage, &TTrendsPage::ReportRequested, this, &TFormMain::ReportClick);
+    connect(FTrendsPage, &TTrendsPage::PrintRequested, this, &TFormMain::PrintClick);
+    connect(FMainPage, &TMainPage::ReportRequested, this, &TFormMain::ReportClick);
+    connect(FMainPage, &TMainPage::DeviceInfoRequested, this, &TFormMain::ShowDeviceInfo);
     connect(FSidebar, &TSimpleSidebar::ItemClicked, this, &TFormMain::SidebarItemClick);
 }
 
@@ -395,6 +407,23 @@ void TFormMain::CreateSettingsPage() {
                             content, 12, TColorNames::Grey, "FlblSettingsFiles");
     files->setWordWrap(true);
     files->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // The workshop's name heads every diagnostic report; kept as it is typed.
+    auto* workshopRow = new QHBoxLayout;
+    auto* workshopLabel = new QLabel(QStringLiteral("&Мастерская в шапке отчёта:"), content);
+    auto* workshop = new QLineEdit(Workshop(), content);
+    workshop->setObjectName(QStringLiteral("FWorkshopEdit"));
+    workshop->setAccessibleName(QStringLiteral("Мастерская в шапке отчёта"));
+    workshop->setPlaceholderText(QStringLiteral("не указана"));
+    workshop->setMaxLength(120);
+    workshopLabel->setBuddy(workshop);
+    connect(workshop, &QLineEdit::editingFinished, this,
+            [this, workshop] { SetWorkshop(workshop->text()); });
+    workshopRow->addWidget(workshopLabel);
+    workshopRow->addWidget(workshop, 1);
+    column->addSpacing(10);
+    column->addLayout(workshopRow);
+    column->addSpacing(10);
     column->addWidget(files);
     column->addStretch(1);
 
@@ -470,6 +499,8 @@ void TFormMain::CreateShortcuts() {
             FConnectionSettings, &TConnectionSettingsLayout::TogglePort);
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this), &QShortcut::activated,
             FTrendsPage, &TTrendsPage::ChooseLogToOpen);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), this), &QShortcut::activated,
+            this, &TFormMain::ReportClick);
 }
 
 void TFormMain::ShowPage(TPage APage) {
@@ -559,7 +590,7 @@ bool TFormMain::OpenLog(const QString& AFileName) {
         (serial.isEmpty() ? QString() : QStringLiteral(", серийный номер ") + serial);
     const QString caption = QStringLiteral("лог «%1» — %2, строк: %3")
                                 .arg(name, device, QString::number(log.Records.size()));
-    FSession.ShowReplay({AFileName, caption, log.Records});
+    FSession.ShowReplay({AFileName, caption, log.Records, log.Comment, log.CommonLines, log.Error});
     ShowPage(TPage::Trends);
     if (log.Error) {
         UpdateProgramStatus(
@@ -575,6 +606,213 @@ bool TFormMain::OpenLog(const QString& AFileName) {
 
 void TFormMain::EndReplay() {
     FSession.EndReplay();
+}
+
+namespace {
+TFormMain::TReportPathHook& ReportPathHook() {
+    static TFormMain::TReportPathHook hook;
+    return hook;
+}
+
+// "22.3.5.7" and "14.11.2026" of a log's Version line " :22.3.5.7. Date: 14.11.2026".
+std::pair<QString, QString> VersionAndDate(const QString& ALine) {
+    static const QRegularExpression line(QStringLiteral("^\\s*:?\\s*(.*?)\\.? Date: (.*)$"));
+    const QRegularExpressionMatch match = line.match(ALine);
+    if (!match.hasMatch())
+        return {ALine.trimmed(), QString()};
+    return {match.captured(1).trimmed(), match.captured(2).trimmed()};
+}
+} // namespace
+
+TFormMain::TReportPathHook TFormMain::SetReportPathHook(TReportPathHook AHook) {
+    return std::exchange(ReportPathHook(), std::move(AHook));
+}
+
+QString TFormMain::Workshop() const {
+    QSettings ini(TConnectionSettings::FilePath(), QSettings::IniFormat);
+    return ini.value(QStringLiteral("Report/Workshop")).toString();
+}
+
+void TFormMain::SetWorkshop(const QString& AName) {
+    QSettings ini(TConnectionSettings::FilePath(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Report/Workshop"), AName.trimmed());
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        UpdateProgramStatus(QStringLiteral("Название мастерской не сохранено: файл настроек "
+                                           "недоступен"),
+                            TStatusColors::Error);
+}
+
+// Who made the report, when, and with which version of the program.
+TReportContent TFormMain::ReportHeader() const {
+    TReportContent content;
+    content.Workshop = Workshop();
+    content.Made = QDateTime::currentDateTime();
+    content.ProgramVersion = QCoreApplication::applicationVersion();
+    return content;
+}
+
+TReportContent TFormMain::ReportContent() const {
+    TReportContent content = ReportHeader();
+    const auto add = [&content](const QString& AName, const QString& AValue) {
+        if (!AValue.trimmed().isEmpty())
+            content.Identity.emplace_back(AName, AValue);
+    };
+    if (const std::optional<TSessionReplay>& replay = FSession.Replay()) {
+        content.FromLog = true;
+        content.CountersNote =
+            QStringLiteral("Счётчики, байты неисправностей, тип изделия, вариант платы и версии "
+                           "ядра и циклограммы в лог не записываются: в отчёте по логу их нет.");
+        content.LogFile = QFileInfo(replay->FileName).fileName();
+        if (replay->Error)
+            content.LogStopsAt = replay->Error->Text();
+        const auto common = [&replay](const QString& AName) {
+            for (const auto& [name, value] : replay->CommonLines)
+                if (name == AName)
+                    return value;
+            return QString();
+        };
+        const auto [version, date] = VersionAndDate(common(QStringLiteral("Version")));
+        add(QStringLiteral("Изделие"), common(QStringLiteral("Name")));
+        add(QStringLiteral("Версия ПО"), version);
+        add(QStringLiteral("Дата ввода ПО"), date);
+        content.SerialNumber = common(QStringLiteral("SerialNumber"));
+        add(QStringLiteral("Серийный номер"), content.SerialNumber);
+        content.Comment = replay->Comment;
+        content.Summary = TSessionSummary::Of(
+            replay->Records,
+            QDateTime::fromMSecsSinceEpoch(TTrendsPage::ReplayStart(replay->FileName)));
+        return content;
+    }
+    return DeviceInfo();
+}
+
+TReportContent TFormMain::DeviceInfo() const {
+    TReportContent content = ReportHeader();
+    const auto add = [&content](const QString& AName, const QString& AValue) {
+        if (!AValue.trimmed().isEmpty())
+            content.Identity.emplace_back(AName, AValue);
+    };
+    if (!FSession.HasData())
+        return content;
+    const TProductInfo& product = FSession.Product();
+    add(QStringLiteral("Изделие"), product.Name);
+    if (!FSession.IsWatching()) {
+        add(QStringLiteral("Тип изделия"), product.ProductType);
+        add(QStringLiteral("Вариант платы"), product.MCU);
+        add(QStringLiteral("Протокол"), product.protocol);
+    }
+    add(QStringLiteral("Версия ПО"), FSession.Version());
+    add(QStringLiteral("Дата ввода ПО"), FSession.DateVersion());
+    add(QStringLiteral("Версия ядра"), FSession.CoreVersion());
+    add(QStringLiteral("Версия циклограммы"), FSession.CyclogramVersion());
+    content.SerialNumber = FSession.SerialNumber();
+    add(QStringLiteral("Серийный номер"), content.SerialNumber);
+    if (FSession.IsWatching())
+        add(QStringLiteral("Наблюдается"), FSession.WatchCaption());
+    content.Counters = FSession.Counters();
+    content.CountersNote = FSession.IsWatching()
+                               ? QStringLiteral("Стенд не публикует счётчики и байты "
+                                                "неисправностей: здесь их нет.")
+                               : QStringLiteral("Пакеты изделия не несут счётчиков.");
+    if (const TLogging* log = FRecording.Log())
+        content.Comment = log->GetComment();
+    content.Summary = FSession.Summary();
+    return content;
+}
+
+std::optional<QString> TFormMain::WriteReport(const QString& APath) {
+    return DiagnosticReport::WritePdf(APath, ReportContent(),
+                                      [this](QPainter& APainter, const QRectF& ATarget) {
+                                          FTrendsPage->RenderCharts(APainter, ATarget);
+                                      });
+}
+
+void TFormMain::PrepareReport(std::function<void()> ADone) {
+    if (FSession.IsReplaying() || !FSession.IsOpen() || !FSession.HasData() ||
+        !FSession.CoreVersion().isEmpty()) {
+        ADone();
+        return;
+    }
+    // Whichever comes first: the answer or the end of the wait.
+    auto done = std::make_shared<std::function<void()>>(std::move(ADone));
+    auto* wait = new QTimer(this);
+    wait->setSingleShot(true);
+    const auto finish = [done, wait] {
+        wait->deleteLater();
+        if (*done)
+            std::exchange(*done, nullptr)();
+    };
+    connect(wait, &QTimer::timeout, this, finish);
+    connect(&FSession, &TSession::CoreVersionsRead, wait, finish);
+    wait->start(CoreVersionsWaitMs);
+    FSession.RequestCoreVersions();
+}
+
+void TFormMain::ShowDeviceInfo() {
+    if (!FDeviceInfo) {
+        FDeviceInfo = new TDeviceInfoDialog(this, [this] { return DeviceInfo(); });
+        connect(&FSession, &TSession::CoreVersionsRead, FDeviceInfo, &TDeviceInfoDialog::Refresh);
+    }
+    FDeviceInfo->show();
+    FDeviceInfo->raise();
+    FDeviceInfo->activateWindow();
+    // The core and cyclogram versions are asked for once, when they are wanted.
+    if (FSession.CoreVersion().isEmpty())
+        FSession.RequestCoreVersions();
+}
+
+void TFormMain::ReportClick() {
+    const QString serial = ReportContent().SerialNumber;
+    const QString suggested =
+        QDir(TLogging::DefaultLogFolder())
+            .filePath(QStringLiteral("Отчёт %1 %2.pdf")
+                          .arg(serial.isEmpty() ? QStringLiteral("изделия") : serial,
+                               QDateTime::currentDateTime().toString(
+                                   QStringLiteral("yyyy-MM-dd HH-mm"))));
+    std::optional<QString> path;
+    if (ReportPathHook()) {
+        path = ReportPathHook()(this, suggested);
+    } else {
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Отчёт о диагностике"), suggested,
+                                         QStringLiteral("Документ PDF (*.pdf)"));
+        if (!chosen.isEmpty())
+            path = chosen.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                       ? chosen
+                       : chosen + QStringLiteral(".pdf");
+    }
+    if (!path)
+        return;
+    UpdateProgramStatus(QStringLiteral("Отчёт готовится..."), TStatusColors::Progress);
+    PrepareReport([this, file = *path] {
+        if (const std::optional<QString> failure = WriteReport(file))
+            UpdateProgramStatus(QStringLiteral("Отчёт не записан: ") + *failure,
+                                TStatusColors::Error);
+        else
+            UpdateProgramStatus(QStringLiteral("Отчёт записан: ") + QDir::toNativeSeparators(file),
+                                TStatusColors::Success);
+    });
+}
+
+void TFormMain::PrintClick() {
+    PrepareReport([this] {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("Печать отчёта"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        QString error;
+        const bool printed = DiagnosticReport::Paint(
+            printer, ReportContent(),
+            [this](QPainter& APainter, const QRectF& ATarget) {
+                FTrendsPage->RenderCharts(APainter, ATarget);
+            },
+            &error);
+        UpdateProgramStatus(printed ? QStringLiteral("Отчёт отправлен на печать")
+                                    : QStringLiteral("Отчёт не напечатан: ") + error,
+                            printed ? TStatusColors::Success : TStatusColors::Error);
+    });
 }
 
 QWidget* TFormMain::SidebarBackground() const {

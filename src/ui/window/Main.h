@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionSettingsLayout.h"
+#include "DiagnosticReport.h"
 #include "Logging.h"
 #include "MainForm.h"
 #include "Session.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 class QLabel;
 class QVariantAnimation;
 class TBenchesPage;
+class TDeviceInfoDialog;
 class TMainPage;
 class TSidebarItem;
 class TSimpleSidebar;
@@ -89,6 +92,33 @@ public:
     bool OpenLog(const QString& AFileName);
     // Back from a shown log to the session on both pages.
     void EndReplay();
+
+    // What a diagnostic report of what the window shows says: the shown log's, else the
+    // session's (a local heater or one watched on a bench).
+    TReportContent ReportContent() const;
+    // What the heater of the session (local or watched) has told: identity and counters, and
+    // the summary of its packets; empty before its first packet.
+    TReportContent DeviceInfo() const;
+    // "Сведения об изделии", opened from the information panel.
+    void ShowDeviceInfo();
+    TDeviceInfoDialog* DeviceInfoDialog() const { return FDeviceInfo; }
+    // Writes that report to the PDF file APath; the reason when it could not be written.
+    std::optional<QString> WriteReport(const QString& APath);
+    // Asks a streaming heater for its core and cyclogram versions once (waiting at most
+    // CoreVersionsWaitMs for the answer), then calls ADone; at once when there is nothing to ask.
+    void PrepareReport(std::function<void()> ADone);
+    static constexpr int CoreVersionsWaitMs = 2000;
+    // "📄 Отчёт...": asks for a file (the hook, or the file dialog) and writes the report there.
+    void ReportClick();
+    // "🖨 Печать...": the printer dialog, then the same document on the printer.
+    void PrintClick();
+    // Asks where a report goes, over AParent; none when cancelled. Empty: the file dialog.
+    using TReportPathHook =
+        std::function<std::optional<QString>(QWidget* AParent, const QString& ASuggested)>;
+    static TReportPathHook SetReportPathHook(TReportPathHook AHook);
+    // The workshop's name in the report's header, kept in the settings file.
+    QString Workshop() const;
+    void SetWorkshop(const QString& AName);
     QLabel* ProgramStatusLabel() const override { return FProgramStatusLabel; }
     TSimpleSidebar* Sidebar() const { return FSidebar; }
 
@@ -106,6 +136,7 @@ private:
     void CreateAboutPage();
     void CreateTrendsPage();
     void CreateBenchesPage();
+    TReportContent ReportHeader() const;
     void CreateSidebarItems();
     void CreateShortcuts();
     void HookSettingsPanel();
@@ -146,6 +177,7 @@ private:
     TMainPage* FMainPage{nullptr};
     TTrendsPage* FTrendsPage{nullptr};
     TBenchesPage* FBenchesPage{nullptr};
+    TDeviceInfoDialog* FDeviceInfo{nullptr};
     QLabel* FStatusLabel{nullptr};
     QWidget* FBottomStatusPanel{nullptr};
     QWidget* FComIndicatorPanel{nullptr};

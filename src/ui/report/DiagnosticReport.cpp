@@ -1,0 +1,238 @@
+#include "DiagnosticReport.h"
+
+#include "ErrorCodesDevice.h"
+#include "TrendsPage.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace DiagnosticReport {
+
+namespace {
+QString Escaped(const QString& AText) {
+    return AText.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+QString Row(const QStringList& ACells, bool AHeader = false) {
+    const QString tag = AHeader ? QStringLiteral("th") : QStringLiteral("td");
+    QString row = QStringLiteral("<tr>");
+    for (const QString& cell : ACells)
+        row += QStringLiteral("<%1>%2</%1>").arg(tag, Escaped(cell));
+    return row + QStringLiteral("</tr>");
+}
+
+QString Table(const QString& ARows) {
+    return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+                          "width=\"100%\">") +
+           ARows + QStringLiteral("</table>");
+}
+
+QString Number(double AValue, int ADecimals) {
+    return QLocale(QLocale::Russian).toString(AValue, 'f', ADecimals);
+}
+
+QString Moment(const QDateTime& ATime) {
+    return ATime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QString RangeRow(const QString& AName, const std::optional<TSessionSummary::TRange>& ARange,
+                 int ADecimals) {
+    if (!ARange)
+        return Row({AName, QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("—")});
+    return Row({AName, Number(ARange->Min, ADecimals), Number(ARange->Mean, 1),
+                Number(ARange->Max, ADecimals)});
+}
+
+constexpr qreal FooterInches = 0.45;
+} // namespace
+
+QString Html(const TReportContent& AContent) {
+    QString html = QStringLiteral(
+        "<html><head><style>h1 { font-size: 16pt; } h2 { font-size: 13pt; margin-top: 14px; } h3 { "
+        "font-size: 11pt; } "
+        "th { background-color: #E8EEF4; text-align: left; } td, th { font-size: 9pt; }"
+        "</style></head><body>");
+    html += QStringLiteral("<h1>Отчёт о диагностике подогревателя</h1><p>");
+    if (!AContent.Workshop.isEmpty())
+        html +=
+            QStringLiteral("Мастерская: ") + Escaped(AContent.Workshop) + QStringLiteral("<br>");
+    html += QStringLiteral("Дата отчёта: ") + Escaped(Moment(AContent.Made));
+    if (AContent.FromLog)
+        html += QStringLiteral("<br>Составлен по логу «%1»").arg(Escaped(AContent.LogFile));
+    html += QStringLiteral("</p>");
+    if (!AContent.LogStopsAt.isEmpty())
+        html += QStringLiteral("<p><b>Лог прочитан не до конца: %1. Отчёт — по строкам до этого "
+                               "места.</b></p>")
+                    .arg(Escaped(AContent.LogStopsAt));
+
+    html += QStringLiteral("<h2>Изделие</h2>");
+    QString identity;
+    for (const auto& [name, value] : AContent.Identity)
+        identity += Row({name, value});
+    html += Table(identity);
+
+    html += QStringLiteral("<h2>Счётчики и байты неисправностей</h2>");
+    if (AContent.Counters.empty()) {
+        html += QStringLiteral("<p>") + Escaped(AContent.CountersNote) + QStringLiteral("</p>");
+    } else {
+        QString counters;
+        for (const DeviceCounters::TCounter& counter : AContent.Counters)
+            counters += Row({counter.Name, counter.Value});
+        html += Table(counters);
+    }
+
+    const TSessionSummary& summary = AContent.Summary;
+    html += QStringLiteral("<h2>Сеанс</h2>");
+    if (summary.Rows == 0) {
+        html += QStringLiteral("<p>Данных от изделия за сеанс не было.</p>");
+    } else {
+        html += Table(Row({QStringLiteral("Начало"), Moment(summary.Start)}) +
+                      Row({QStringLiteral("Конец"), Moment(summary.End)}) +
+                      Row({QStringLiteral("Длительность"), summary.Length()}) +
+                      Row({QStringLiteral("Строк данных"), QString::number(summary.Rows)}) +
+                      Row({QStringLiteral("Выходы из работы по неисправности"),
+                           QString::number(summary.FlameOuts)}));
+        QString stages = Row({QStringLiteral("Стадия"), QStringLiteral("Время")}, true);
+        for (const TSessionSummary::TStageTime& stage : summary.Stages)
+            stages += Row({QStringLiteral("%1 (%2)")
+                               .arg(TTrendsPage::StageName(stage.Stage))
+                               .arg(stage.Stage),
+                           TSessionSummary::Duration(stage.Seconds)});
+        html += QStringLiteral("<h2>Стадии</h2>") + Table(stages);
+        html += QStringLiteral("<h2>Значения</h2>") +
+                Table(Row({QStringLiteral("Величина"), QStringLiteral("Минимум"),
+                           QStringLiteral("Среднее"), QStringLiteral("Максимум")},
+                          true) +
+                      RangeRow(QStringLiteral("Температура жидкости, °C"), summary.Liquid, 0) +
+                      RangeRow(QStringLiteral("Температура перегрева, °C"), summary.Overheat, 0) +
+                      RangeRow(QStringLiteral("Температура платы, °C"), summary.Board, 0) +
+                      RangeRow(QStringLiteral("Напряжение, В"), summary.Voltage, 1) +
+                      RangeRow(QStringLiteral("Обороты вентилятора, об./с"), summary.FanSpeed, 0));
+    }
+
+    html += QStringLiteral("<h2>Неисправности</h2>");
+    if (summary.Faults.empty()) {
+        html += QStringLiteral("<p>Неисправностей за сеанс не было.</p>");
+    } else {
+        // A block for each fault: its remedy is read as a whole, on paper too.
+        for (const TSessionSummary::TFault& fault : summary.Faults) {
+            const TErrorInfo info = GetErrorInfo(fault.Code);
+            html += QStringLiteral("<h3>Код %1: %2</h3>")
+                        .arg(fault.Code)
+                        .arg(Escaped(info.Description));
+            // Paragraphs rather than a table: their lines go whole to the next page.
+            for (const auto& [name, value] :
+                 {std::pair{QStringLiteral("Причина"), info.Comment},
+                  std::pair{QStringLiteral("Устранение"), info.Solution},
+                  std::pair{QStringLiteral("Впервые"), Moment(fault.First)},
+                  std::pair{QStringLiteral("В последний раз"), Moment(fault.Last)},
+                  std::pair{QStringLiteral("Строк с этим кодом"), QString::number(fault.Rows)}})
+                html += QStringLiteral("<p style=\"margin: 2px 0 2px 12px;\"><b>%1:</b> %2</p>")
+                            .arg(name, Escaped(value));
+        }
+    }
+
+    html += QStringLiteral("<h2>Комментарий</h2>");
+    html += AContent.Comment.isEmpty()
+                ? QStringLiteral("<p>Комментария нет.</p>")
+                : QStringLiteral("<p>") + Escaped(AContent.Comment) + QStringLiteral("</p>");
+    html += QStringLiteral("</body></html>");
+    return html;
+}
+
+bool Paint(QPagedPaintDevice& ADevice, const TReportContent& AContent,
+           const TChartsPainter& ACharts, QString* AError) {
+    ADevice.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&ADevice)) {
+        if (AError)
+            *AError = QStringLiteral("не удалось начать запись отчёта");
+        return false;
+    }
+    const QRectF page = ADevice.pageLayout().paintRectPixels(ADevice.logicalDpiX()).toRectF();
+    const qreal footer = FooterInches * ADevice.logicalDpiY();
+    const QSizeF body(page.width(), page.height() - footer);
+
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&ADevice);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    document.setDefaultFont(font);
+    document.setHtml(Html(AContent));
+    // Each page's top margin keeps the line that ended the page before out of its clip.
+    const qreal margin = 0.1 * ADevice.logicalDpiY();
+    document.setDocumentMargin(margin);
+    document.setPageSize(body);
+    const int textPages = document.pageCount();
+    const int pages = textPages + (ACharts ? 1 : 0);
+
+    QFont small = font;
+    small.setPointSizeF(8);
+    const auto footerLine = [&](int APage) {
+        painter.setFont(small);
+        painter.setPen(Qt::darkGray);
+        painter.drawText(QRectF(0, body.height(), body.width(), footer),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("Ovrix Monitor %1 · Страница %2 из %3")
+                             .arg(AContent.ProgramVersion)
+                             .arg(APage)
+                             .arg(pages));
+    };
+    for (int index = 0; index < textPages; ++index) {
+        if (index > 0)
+            ADevice.newPage();
+        painter.save();
+        painter.translate(0, -index * body.height());
+        document.drawContents(&painter, QRectF(0, index * body.height() + margin / 2, body.width(),
+                                               body.height() - margin / 2));
+        painter.restore();
+        footerLine(index + 1);
+    }
+    if (ACharts) {
+        ADevice.newPage();
+        QFont heading = font;
+        heading.setPointSizeF(13);
+        heading.setBold(true);
+        painter.setFont(heading);
+        painter.setPen(Qt::black);
+        const qreal headingHeight = QFontMetricsF(heading, &ADevice).height() * 1.6;
+        painter.drawText(QRectF(0, 0, body.width(), headingHeight), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("Графики сеанса"));
+        ACharts(painter, QRectF(0, headingHeight, body.width(), body.height() - headingHeight));
+        footerLine(pages);
+    }
+    painter.end();
+    return true;
+}
+
+std::optional<QString> WritePdf(const QString& APath, const TReportContent& AContent,
+                                const TChartsPainter& ACharts) {
+    const QFileInfo file(APath);
+    if (!QDir().mkpath(file.absolutePath()))
+        return QStringLiteral("не удалось создать папку %1").arg(file.absolutePath());
+    if (file.isDir())
+        return QStringLiteral("это папка, а не файл: %1").arg(APath);
+    QString error;
+    {
+        QPdfWriter writer(APath);
+        writer.setTitle(QStringLiteral("Отчёт о диагностике подогревателя"));
+        writer.setCreator(QStringLiteral("Ovrix Monitor ") + AContent.ProgramVersion);
+        writer.setResolution(300);
+        if (!Paint(writer, AContent, ACharts, &error))
+            return QStringLiteral("не удалось записать %1: %2").arg(APath, error);
+    }
+    if (!QFileInfo(APath).isFile() || QFileInfo(APath).size() == 0)
+        return QStringLiteral("не удалось записать %1").arg(APath);
+    return std::nullopt;
+}
+
+} // namespace DiagnosticReport
