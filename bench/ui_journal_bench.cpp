@@ -1,8 +1,14 @@
 #include "JournalModel.h"
+#include "Main.h"
 #include "MainPage.h"
+#include "RecoveryFile.h"
+#include "RecoveryOffer.h"
 #include "StandingExchanger.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -76,35 +82,45 @@ void BM_FullRemeasure(benchmark::State& AState) {
 }
 BENCHMARK(BM_FullRemeasure)->Arg(10)->Arg(100)->Arg(1000);
 
-// One refreshed packet on the main page with a full journal in its view: tiles, the row and the
-// widths. The exchanger stands on a port that does not exist and its timers are stopped.
-void BM_PagePacketOnFullJournal(benchmark::State& AState) {
-    TSession session;
-    TSessionRecording recording(session);
-    TMainPage page(nullptr, session, recording, nullptr);
+// One refreshed packet in the window on screen with the main page in journal mode and its journal
+// full: the tiles, the row, the widths and the repaint of the table. The session's exchanger
+// stands on a port that does not exist and its timers are stopped.
+void BM_WindowPacketOnFullJournal(benchmark::State& AState) {
+    TFormMain window;
+    window.SetDisplayMode(TDisplayMode::dmJournal);
+    window.ShowPage(TPage::Main);
+    window.resize(1280, 720);
+    window.show();
+    for (int spin = 0; spin < 1000 && !window.windowHandle()->isExposed(); ++spin)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    TSession& session = window.Session();
     ConnectStandingStill(session, TDataExchanger::KeepAlive);
     TDataExchanger& link = *session.Exchanger();
     TParams& params = link.Protocol3->ParamsRef();
     params.Version = {22, 1, 1, 9, 7, 14, 11, 26};
     session.UpdateProductInfo(link);
-    page.resize(1280, 720);
-    page.show();
     for (int i = 0; i < 1000; ++i) {
         params.WorkOperationTime = i;
         session.UpdateCardValues(link);
     }
     QApplication::processEvents();
+    const TMainPage& page = *window.MainPage();
+    if (!page.JournalView().isVisible())
+        AState.SkipWithError("the journal is not on screen");
     int time = 1000;
     for (auto _ : AState) {
         params.WorkOperationTime = ++time;
         params.LiquidTemperature = time % 130 - 40;
         session.UpdateCardValues(link);
+        QApplication::processEvents();
     }
     if (page.Journal().rowCount() != TJournalModel::DefaultMaxRows)
         AState.SkipWithError("the journal is not full");
+    if (!StandsStill(link))
+        AState.SkipWithError("a timer of the missing port ran");
     AState.SetItemsProcessed(AState.iterations());
 }
-BENCHMARK(BM_PagePacketOnFullJournal);
+BENCHMARK(BM_WindowPacketOnFullJournal)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -112,6 +128,16 @@ BENCHMARK(BM_PagePacketOnFullJournal);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window reads and may write its settings file in the current folder.
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    // Recovery copies go there too, not to the user's data folder.
+    TRecoveryFile::SetFolder(folder.filePath(QStringLiteral("recovery")));
+    // Every window records the journal into a recovery copy that it leaves behind; the next one
+    // drops it without a question.
+    TRecoveryOffer::SetAskHook([](QWidget*, const QString&) {
+        return TRecoveryAnswer{TRecoveryAnswer::TAction::Discard};
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

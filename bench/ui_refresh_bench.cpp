@@ -52,6 +52,12 @@ struct TPageFixture {
         QApplication::processEvents();
     }
     TParams& Params() { return session.Exchanger()->Protocol3->ParamsRef(); }
+    // Run after each timed loop: a request cycle or reconnection of the missing port inside it
+    // would be measured as refresh.
+    void ExpectLinkStill(benchmark::State& AState) const {
+        if (!StandsStill(*session.Exchanger()))
+            AState.SkipWithError("a timer of the missing port ran during the refresh");
+    }
     // The refresh of the packet the codec holds, as the session makes it.
     void Refresh() { session.UpdateCardValues(*session.Exchanger()); }
     // A packet of a running heater; ASecond moves every value that changes once a second.
@@ -99,6 +105,7 @@ void BM_RefreshChangingValues(benchmark::State& AState) {
         fixture.Packet(++second);
         fixture.Refresh();
     }
+    fixture.ExpectLinkStill(AState);
     AState.SetItemsProcessed(AState.iterations());
 }
 
@@ -113,6 +120,7 @@ void BM_RefreshUnchangedValues(benchmark::State& AState) {
         fixture.Refresh();
         QApplication::processEvents();
     }
+    fixture.ExpectLinkStill(AState);
     AState.SetItemsProcessed(AState.iterations());
     AState.counters["tiles_painted_per_refresh"] =
         static_cast<double>(fixture.paints.Paints) / static_cast<double>(AState.iterations());
@@ -128,6 +136,7 @@ void BM_RefreshAndRepaint(benchmark::State& AState) {
         fixture.Refresh();
         QApplication::processEvents();
     }
+    fixture.ExpectLinkStill(AState);
     AState.SetItemsProcessed(AState.iterations());
     AState.counters["tiles_painted_per_refresh"] =
         static_cast<double>(fixture.paints.Paints) / static_cast<double>(AState.iterations());

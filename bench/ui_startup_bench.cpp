@@ -1,9 +1,12 @@
 #include "Main.h"
+#include "RecoveryFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -21,20 +24,24 @@ public:
 };
 
 // From nothing to the window on screen: building it (settings file, port list, pages) and
-// showing it until its first paint.
+// showing it until its first paint. Closing and destroying the window, and the events that leaves
+// behind, are not timed.
 void BM_WindowToFirstPaint(benchmark::State& AState) {
     for (auto _ : AState) {
-        TFormMain window;
+        auto window = std::make_unique<TFormMain>();
         TFirstPaint paint;
         qApp->installEventFilter(&paint);
-        window.show();
+        window->show();
         for (int spin = 0; spin < 2000 && !paint.Painted; ++spin)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+        AState.PauseTiming();
         qApp->removeEventFilter(&paint);
         if (!paint.Painted)
             AState.SkipWithError("the window was never painted");
-        AState.PauseTiming();
-        window.close();
+        window->close();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
         AState.ResumeTiming();
     }
 }
@@ -49,6 +56,8 @@ int main(int argc, char** argv) {
     // The window reads and may write its settings file in the current folder.
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
+    // Recovery copies go there too, not to the user's data folder.
+    TRecoveryFile::SetFolder(folder.filePath(QStringLiteral("recovery")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -43,16 +43,21 @@ struct TChunk {
 };
 
 // How a stream arrives: a count (0 to 15) and that many size bytes, repeated over the stream.
-// A size byte gives 0 to 127 bytes; its high bit says a new request went out first. No sizes:
-// the stream arrives in one piece.
 class TChunkPlan {
 public:
+    // The largest piece Split() makes: a Protocol 3 frame or a run of shorter frames spans
+    // several pieces.
+    static constexpr std::size_t MaxPiece = 64;
+
     explicit TChunkPlan(TFuzzInput& AInput) : FSizes(AInput.Take(AInput.Byte() % 16)) {}
 
+    // Cut() only: a size byte with its high bit set says a new request went out first.
     bool ChangesRequest() const {
         return std::any_of(FSizes.begin(), FSizes.end(), [](std::uint8_t s) { return s & 0x80; });
     }
 
+    // The stream as it arrives while the requests change: a size byte gives 0 to 127 bytes, and
+    // its high bit says a new request went out first. No sizes: the stream arrives in one piece.
     std::vector<TChunk> Cut(const TBytes& AStream) const {
         if (FSizes.empty())
             return {{AStream, false}};
@@ -66,14 +71,35 @@ public:
             emptyInARow = length == 0 ? emptyInARow + 1 : 0;
             if (emptyInARow > FSizes.size())
                 length = AStream.size() - at;
-            chunks.push_back({TBytes(AStream.begin() + static_cast<std::ptrdiff_t>(at),
-                                     AStream.begin() + static_cast<std::ptrdiff_t>(at + length)),
-                              (size & 0x80) != 0});
+            chunks.push_back({Piece(AStream, at, length), (size & 0x80) != 0});
+            at += length;
+        }
+        return chunks;
+    }
+
+    // The stream in pieces under one request, for comparing with the whole stream: every size
+    // byte gives 1 to MaxPiece bytes, so a stream longer than MaxPiece always arrives in several
+    // pieces. No sizes: the stream arrives in two halves.
+    std::vector<TChunk> Split(const TBytes& AStream) const {
+        if (FSizes.empty()) {
+            const std::size_t half = AStream.size() / 2;
+            return {{Piece(AStream, 0, half)}, {Piece(AStream, half, AStream.size() - half)}};
+        }
+        std::vector<TChunk> chunks;
+        for (std::size_t at = 0, i = 0; at < AStream.size(); ++i) {
+            const std::size_t size = 1 + FSizes[i % FSizes.size()] % MaxPiece;
+            const std::size_t length = std::min(size, AStream.size() - at);
+            chunks.push_back({Piece(AStream, at, length)});
             at += length;
         }
         return chunks;
     }
 
 private:
+    static TBytes Piece(const TBytes& AStream, std::size_t AAt, std::size_t ALength) {
+        return TBytes(AStream.begin() + static_cast<std::ptrdiff_t>(AAt),
+                      AStream.begin() + static_cast<std::ptrdiff_t>(AAt + ALength));
+    }
+
     TBytes FSizes;
 };

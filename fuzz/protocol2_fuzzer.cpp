@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
 
     TDebugLines piecesLog;
     TProtocol2 pieces;
-    for (const TChunk& chunk : plan.Cut(stream))
+    for (const TChunk& chunk : plan.Split(stream))
         pieces.TryPackageHandle(chunk.Bytes);
     const QStringList piecesLines = piecesLog.Lines();
 

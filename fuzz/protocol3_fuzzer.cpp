@@ -1,7 +1,7 @@
 // The Protocol 3 receive side, the live protocol. The first input byte picks what the rest is:
-// - a raw stream (even): any bytes, fed in pieces with the echo of a request mixed in, decoded
-//   for a product the input picks. While the last request stays the same and no two frames that
-//   could be taken overlap, the pieces must decode and log like the whole stream.
+// - a raw stream (even): any bytes, decoded for a product the input picks. Fed in pieces with the
+//   echo of a request mixed in, it must not fail; fed in pieces under one request, unless two
+//   frames that could be taken overlap, it must decode and log like the whole stream.
 // - frames (odd): parameter packets built from the input, with noise, echoes of the last request
 //   and damaged packets between them, fed in pieces. Every packet must be handled once, in order,
 //   and nothing else. The one thing the receive side cannot tell is a false start byte whose
@@ -75,9 +75,11 @@ void FuzzRawStream(TFuzzInput& AInput) {
     const TChunkPlan plan(AInput);
     const TBytes stream = AInput.Rest();
 
-    const TDecoded pieces = Decode(plan.Cut(stream), request, name);
-    if (plan.ChangesRequest() || AnyOverlap(TakeableFrames(stream, Protocol3Requests()[request])))
+    if (plan.ChangesRequest())
+        Decode(plan.Cut(stream), request, name);
+    if (AnyOverlap(TakeableFrames(stream, Protocol3Requests()[request])))
         return;
+    const TDecoded pieces = Decode(plan.Split(stream), request, name);
     const TDecoded whole = Decode({{stream}}, request, name);
     Check(SameParams(pieces.Params, whole.Params), "pieces decode like the whole stream");
     Check(pieces.Lines == whole.Lines, "pieces log like the whole stream");
@@ -150,7 +152,7 @@ void FuzzFrames(TFuzzInput& AInput) {
     codec.SetProductName(QStringLiteral("14КХ-10"));
     codec.ParamsRef().Version = {21, 1, 1, 1};
     codec.ParamsRef().VersionCore = {1, 0, 2, 3};
-    Feed(plan.Cut(stream), {echo}, 0, [&](const TBytes& AChunk) {
+    Feed(plan.Split(stream), {echo}, 0, [&](const TBytes& AChunk) {
         const qsizetype before = log.Lines().size();
         const bool handled = codec.TryPackageHandle(AChunk);
         Check(handled || log.Lines().size() == before, "a chunk that gave a packet says so");

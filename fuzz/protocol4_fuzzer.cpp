@@ -1,6 +1,6 @@
-// The Protocol 4 receive side, fed in pieces with the echo of any of its requests mixed in:
-// besides not failing, while the last request stays the same the pieces must decode like the
-// whole stream, since every frame is fifteen bytes and checked by its CRC.
+// The Protocol 4 receive side. Fed in pieces with the echo of any of its requests mixed in, it
+// must not fail; fed in pieces under one request, it must decode like the whole stream,
+// since every frame is fifteen bytes and checked by its CRC.
 #include "FuzzStream.h"
 #include "Protocol4.h"
 #include "Requests.h"
@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     const TChunkPlan plan(input);
     const TBytes stream = input.Rest();
 
-    const TParams pieces = Decode(plan.Cut(stream), request);
-    if (!plan.ChangesRequest())
-        Check(SameParams(pieces, Decode({{stream}}, request)),
-              "pieces decode like the whole stream");
+    if (plan.ChangesRequest())
+        Decode(plan.Cut(stream), request);
+    Check(SameParams(Decode(plan.Split(stream), request), Decode({{stream}}, request)),
+          "pieces decode like the whole stream");
     return 0;
 }

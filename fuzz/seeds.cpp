@@ -260,19 +260,29 @@ void Protocol5Seeds() {
 void OmniSeeds() {
     const auto frame = [](std::uint32_t APGN, const TBytes& AData) {
         const std::uint32_t id = APGN << 20 | 0x00003FF;
-        return Join({{static_cast<std::uint8_t>(id >> 24), static_cast<std::uint8_t>(id >> 16),
-                      static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id),
-                      static_cast<std::uint8_t>(AData.size())},
+        return Join({{0x80, static_cast<std::uint8_t>(id >> 24),
+                      static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 8),
+                      static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(AData.size())},
                      AData});
     };
     Seed("protocol_omni", "values",
          Join({frame(2, {0, 0, 22, 1, 4, 9}), frame(10, {3, 2, 0}), frame(11, {0, 242}),
                frame(12, {80, 78}), frame(13, {0, 0, 0x5A, 0x4B, 0x00}),
                frame(33, {1, 0, 0, 0x00, 0x73}), frame(33, {2, 0, 0x12, 0xD6, 0x87})}));
+    // The same values in frames the target builds, one control byte per group it reads.
+    Seed("protocol_omni", "built-values",
+         Join({{0, 0, 1, 2, 3, 4, 0, 0, 22, 1, 4, 9, 0, 0},
+               {1, 1, 127, 7, 127, 7, 3, 2, 0, 0, 0, 0, 0, 0},
+               {2, 0, 0, 0, 0, 0, 0, 242, 0, 0, 0, 0, 0, 0},
+               {3, 0, 0, 0, 0, 0, 80, 78, 0, 0, 0, 0, 0, 0},
+               {4, 0, 0, 0, 0, 0, 0, 0, 0x5A, 0x4B, 0x00, 0, 0, 0},
+               {5, 0, 0, 0, 0, 0, 1, 0, 0, 0x00, 0x73, 0, 0, 0},
+               {6, 0, 0, 0, 0, 0, 2, 0, 0x12, 0xD6, 0x87, 0, 0, 0}}));
     // The program's own requests, as a bus carries them back.
     const TBytes start = TProtocolOmniStandartCommands::StartRequest();
     Seed("protocol_omni", "request",
-         Join({TBytes(start.begin(), start.begin() + 4),
+         Join({{0x80},
+               TBytes(start.begin(), start.begin() + 4),
                {8},
                TBytes(start.begin() + 4, start.end())}));
 }

@@ -19,3 +19,10 @@ inline void ConnectStandingStill(TSession& ASession,
     exchanger->FCountPacks = AStep;
     ASession.Adopt(std::move(exchanger));
 }
+
+// True while none of AExchanger's timers runs: no request cycle, answer timeout or reconnection
+// of its port.
+inline bool StandsStill(const TDataExchanger& AExchanger) {
+    return !AExchanger.getDataTimer.isActive() && !AExchanger.timeoutTimer.isActive() &&
+           !AExchanger.tmrReconnecting.isActive();
+}

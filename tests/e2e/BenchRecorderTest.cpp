@@ -49,6 +49,20 @@ protected:
         }
         return files;
     }
+    // The name and lines of the one file of the heater with the serial number AId; the names
+    // begin with the second each file was made, so their order says nothing of the heaters.
+    std::pair<QString, QStringList> FileOf(int AId) const {
+        const QString serial = QStringLiteral("[115_%1]").arg(AId);
+        std::pair<QString, QStringList> found;
+        int count = 0;
+        for (const auto& [name, lines] : Files())
+            if (name.contains(serial)) {
+                found = {name, lines};
+                ++count;
+            }
+        EXPECT_EQ(count, 1) << "files of " << serial.toStdString();
+        return found;
+    }
     static int Rows(const QStringList& ALines) {
         return static_cast<int>(std::count_if(ALines.begin(), ALines.end(), [](const QString& A) {
             return A.count(u';') == 21 && !A.startsWith(QStringLiteral("Режим работы"));
@@ -103,17 +117,17 @@ TEST_F(BenchRecorder, RecordsThreeHeatersIntoAFileEachThroughRatesPullsAndFaults
     ASSERT_TRUE(WaitFor([&] { return Files().size() == 3 && TotalRows() >= 6; }, 30000))
         << Recorder.readAll().toStdString();
     // Pulled for 3 s: its rows go on once the link is back.
-    const int before = Rows(Files().begin()->second);
+    const int before = Rows(FileOf(5001).second);
     plain.Heater->DropPort(3000);
-    ASSERT_TRUE(WaitFor([&] { return Rows(Files().begin()->second) >= before + 4; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Rows(FileOf(5001).second) >= before + 4; }, 20000));
     Recorder.terminate();
     ASSERT_TRUE(Recorder.waitForFinished(10000));
     EXPECT_EQ(Recorder.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Recorder.exitCode(), 0);
 
-    int index = 0;
-    for (const auto& [name, lines] : Files()) {
-        const int id = 5001 + index++;
+    ASSERT_EQ(Files().size(), 3u);
+    for (const int id : {5001, 5002, 5003}) {
+        const auto [name, lines] = FileOf(id);
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(name.endsWith(QString(" [115_%1].txt").arg(id)));
         ASSERT_GE(lines.size(), 9);
@@ -201,14 +215,19 @@ TEST_F(BenchRecorder, TwoHeatersWithOneSerialNumberGetAFileEach) {
 
     const auto files = Files();
     ASSERT_EQ(files.size(), 2u);
-    // The first file has the heater's name, the second the same with " (2)".
+    // Both files carry the heater's serial number; made in the same second, the second one
+    // takes the first one's name with " (2)".
     QStringList names;
-    for (const auto& [fileName, lines] : files)
+    for (const auto& [fileName, lines] : files) {
+        EXPECT_TRUE(fileName.contains("[115_7001]")) << fileName.toStdString();
         names << fileName;
+    }
     std::sort(names.begin(), names.end(),
               [](const QString& A, const QString& B) { return A.size() < B.size(); });
-    const QString name = names.first();
-    EXPECT_EQ(names.last(), LogNames::Numbered(name, 2));
+    const qsizetype stamp = QStringLiteral("2026-12-12 20-43-41").size();
+    if (names.first().left(stamp) == names.last().left(stamp)) {
+        EXPECT_EQ(names.last(), LogNames::Numbered(names.first(), 2));
+    }
     // Each port's file holds as many rows as the recorder wrote for it.
     QStringList written;
     for (const TSimulatedPort* heater : {&first, &second}) {

@@ -110,6 +110,7 @@ TEST_F(AdapterOnALine, APulledPortReportsOnceAndCloses) {
 
     Line.Close();
     ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty(); }, 2000));
+    // Waiting for nothing: no second report follows.
     QTest::qWait(300);
     ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
     EXPECT_TRUE(errors[0].startsWith(Line.LinkPath() + QStringLiteral(": Error reading. Reason: ")))

@@ -188,6 +188,7 @@ TEST_F(Exchanger, PauseAndResumeSendTheStreamRequestsOnTheNextTwoTicks) {
         ASSERT_TRUE(ticks.wait(5000));
         EXPECT_EQ(exchanger->FCountPacks, c.rests);
         if (c.nextTick.empty()) {
+            // Waiting for nothing: the tick sends no request.
             QTest::qWait(50);
             EXPECT_EQ(heater.Heater->Requests().size(), rested);
         } else {
@@ -335,10 +336,15 @@ TEST_F(Exchanger, EchoSplitAnswersNoiseAndDamageLoseNoGoodPacket) {
     const auto& sent = heater.Heater->SentPackets();
     const std::size_t first = sent.size();
     ASSERT_TRUE(WaitFor([&] { return sent.size() >= first + 25; }, 15000));
-    QTest::qWait(300);
+    // Packets are decoded in order: once one sent at or after the last of these was refreshed,
+    // every good one before it was decoded too.
+    const std::size_t upTo = sent.size();
+    const int last = sent[upTo - 1].WorkOperationTime;
+    ASSERT_TRUE(WaitFor(
+        [&] { return !Host.CardWorkTimes.empty() && Host.CardWorkTimes.back() >= last; }, 15000));
     int good = 0;
     int damaged = 0;
-    for (std::size_t i = first; i + 1 < sent.size(); ++i) {
+    for (std::size_t i = first; i + 1 < upTo; ++i) {
         const bool seen = std::find(Host.CardWorkTimes.begin(), Host.CardWorkTimes.end(),
                                     sent[i].WorkOperationTime) != Host.CardWorkTimes.end();
         if (sent[i].Corrupted) {

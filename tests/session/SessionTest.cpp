@@ -209,7 +209,8 @@ TEST_F(SessionOnHeater, APortThatDoesNotOpenSaysWhyOnceWhileItKeepsTrying) {
     EXPECT_NE(
         std::find(whileOpening.begin(), whileOpening.end(), TReport{reason, TStatusColors::Error}),
         whileOpening.end());
-    // Ten reconnection periods at the test's time scale, and a search over every rate.
+    // Waiting for nothing: ten reconnection periods at the test's time scale, and a search over
+    // every rate, report nothing new.
     QTest::qWait(1000);
     EXPECT_EQ(reports.Reports, whileOpening);
 }
@@ -232,6 +233,7 @@ TEST_F(SessionOnHeater, ARowTheDiskRefusesIsSaidOnceAndWrittenLater) {
         const TFileSizeLimit full(static_cast<rlim_t>(QFileInfo(file).size()));
         ASSERT_TRUE(full.Active());
         ASSERT_TRUE(WaitFor([&] { return failed.size() >= 1; }, 5000));
+        // Waiting for nothing: further rows fail without another word.
         QTest::qWait(100);
         EXPECT_EQ(failed.size(), 1) << "said once while the disk stays full";
         EXPECT_EQ(failed[0][0].toString(), recording.RowError());

@@ -155,12 +155,21 @@ TEST(MqttClient, LastWillIsPublishedOnlyWhenTheClientVanishes) {
     ASSERT_TRUE(broker.Start());
     TMqttClient watcher(OptionsFor(broker.Url()));
     std::vector<QByteArray> wills;
-    QObject::connect(
-        &watcher, &TMqttClient::MessageReceived,
-        [&](const QString&, const QByteArray& APayload, bool) { wills.push_back(APayload); });
+    bool readyKept = false;
+    QObject::connect(&watcher, &TMqttClient::MessageReceived,
+                     [&](const QString& ATopic, const QByteArray& APayload, bool) {
+                         if (ATopic == "ovrix/will")
+                             wills.push_back(APayload);
+                         else
+                             readyKept = true;
+                     });
     watcher.Subscribe("ovrix/will");
+    watcher.Subscribe("ovrix/ready");
     watcher.Start();
     ASSERT_TRUE(WaitForState(watcher, TMqttClient::TState::Connected));
+    // A retained message that tells when another client has connected and subscribed.
+    ASSERT_TRUE(watcher.Publish("ovrix/ready", "ready", 1, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readyKept; }, 10000));
 
     TMqttOptions options = OptionsFor(broker.Url());
     options.WillTopic = "ovrix/will";
@@ -172,16 +181,19 @@ TEST(MqttClient, LastWillIsPublishedOnlyWhenTheClientVanishes) {
         ASSERT_TRUE(WaitForState(polite, TMqttClient::TState::Connected));
         polite.Stop();
     }
+    // Waiting for nothing: a will would have come within this time.
     QTest::qWait(300);
     EXPECT_TRUE(wills.empty()) << "a clean stop leaves no will";
 
     // The process ends without a word: its connection closes without the goodbye.
     QProcess vanishing;
     vanishing.start("mosquitto_sub",
-                    {"-h", "127.0.0.1", "-p", QString::number(broker.Port()), "-t", "nothing",
+                    {"-h", "127.0.0.1", "-p", QString::number(broker.Port()), "-t", "ovrix/ready",
                      "--will-topic", "ovrix/will", "--will-payload", R"({"state":"offline"})"});
     ASSERT_TRUE(vanishing.waitForStarted());
-    QTest::qWait(500);
+    // It prints the retained message once it is connected and subscribed.
+    ASSERT_TRUE(vanishing.waitForReadyRead(10000));
+    EXPECT_EQ(vanishing.readAllStandardOutput(), "ready\n");
     vanishing.kill();
     vanishing.waitForFinished();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !wills.empty(); }, 10000));
@@ -238,6 +250,7 @@ TEST(MqttClient, TlsTrustsOnlyTheBrokerItsCertificateAuthoritySigned) {
     refused.Start();
     ASSERT_TRUE(WaitForState(refused, TMqttClient::TState::Waiting));
     EXPECT_FALSE(refused.Reason().isEmpty());
+    // Waiting for nothing: the refused client retries within this time and never connects.
     QTest::qWait(1500);
     EXPECT_NE(refused.State(), TMqttClient::TState::Connected);
 }

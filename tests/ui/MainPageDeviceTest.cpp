@@ -5,9 +5,9 @@
 #include "MainPage.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,13 +137,16 @@ TEST_F(MainPageRecording, RecordsOneRowASecondAndQuickSavesTheRunToTheRemembered
     ASSERT_NE(recording.Log(), nullptr) << "the first packet in the journal view starts recording";
     const TStatusReport started{" Запись лога начата", 0xFF008000};
     EXPECT_EQ(std::count(form.Reports.begin(), form.Reports.end(), started), 1);
-    QElapsedTimer clock;
-    clock.start();
+    QTimer& rowTimer = recording.RowTimer();
+    ASSERT_TRUE(rowTimer.isActive());
+    EXPECT_EQ(rowTimer.interval(), 1000) << "one row a second";
+    // Counted after the recording's own handler of the tick, which writes the row.
+    int ticks = 0;
+    QObject::connect(&rowTimer, &QTimer::timeout, &page, [&] { ++ticks; });
+    const int rowsBefore = LogRows();
     const int journalBefore = page.Journal().rowCount();
-    ASSERT_TRUE(WaitFor([&] { return LogRows() >= 3; }, 6000));
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, 2500) << "three rows take three seconds from the start";
-    EXPECT_LE(elapsed, 4500);
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 3; }, 6000));
+    EXPECT_EQ(LogRows() - rowsBefore, ticks) << "a row at every tick, and none in between";
     EXPECT_GE(page.Journal().rowCount() - journalBefore, 15) << "ten packets a second";
 
     const QString file = app.Path(QStringLiteral("saved/")) + recording.Log()->FileName();

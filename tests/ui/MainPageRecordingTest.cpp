@@ -113,6 +113,7 @@ TEST_F(Recording, WritesTheDeviceLinesAndOneSnapshotRowPerTick) {
     // Without an exchanger the recording goes on but writes nothing.
     session.Close();
     const qsizetype stalled = LogLines().size();
+    // Waiting for nothing: no row comes without an exchanger.
     QTest::qWait(50);
     EXPECT_EQ(LogLines().size(), stalled);
     EXPECT_TRUE(recording.IsActive());
@@ -302,6 +303,7 @@ TEST_F(Recording, ARowTheDiskRefusesShowsOnTheRecordButtonAndTheStatusLine) {
         EXPECT_TRUE(said.endsWith(qt_error_string(EFBIG))) << said.toStdString();
         EXPECT_EQ(record->toolTip(), said);
         EXPECT_TRUE(record->styleSheet().contains(ColorName(TColorNames::Orange)));
+        // Waiting for nothing: the failure is not said again.
         QTest::qWait(50);
         EXPECT_EQ(ReportCount(said), 1);
         EXPECT_TRUE(Reported(said, TStatusColors::Error));

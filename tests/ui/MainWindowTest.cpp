@@ -299,7 +299,7 @@ TEST_F(MainWindow, PortThatDoesNotOpenIsReportedOnceWithItsReasonAndStaysClosed)
     window->ConnectionWatchTick();
     EXPECT_TRUE(DeviceButtonsEnabled(false));
 
-    // Ten attempts to reopen it at the test's time scale.
+    // Waiting for nothing: ten attempts to reopen it at the test's time scale say nothing new.
     QTest::qWait(1000);
     EXPECT_EQ(Status(), status);
     EXPECT_EQ(window->ProgramStatusLabel()->toolTip(), reason);
@@ -376,7 +376,7 @@ TEST_F(MainWindowHeater, ASilentHeaterTurnsTheLampSteadyYellowAndTheStatusLineCo
     EXPECT_EQ(LampColor(), 0xFFFFFF00);
     EXPECT_EQ(Lamp(), "COM порт открыт");
     window->ConnectionWatchTick();
-    QTest::qWait(700); // longer than a blink
+    QTest::qWait(700); // waiting for nothing: longer than a blink
     EXPECT_EQ(LampColor(), 0xFFFFFF00) << "steady, not blinking";
 
     heater.Heater->SetSilent(false);

@@ -2,19 +2,41 @@
 #include "JournalTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
+// The program's environment, offscreen, with a home of its own in AHome: what it keeps for the
+// user (settings, recovery copies, logs) stays out of the real home.
+QProcessEnvironment ProgramEnvironment(const QTemporaryDir& AHome) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", AHome.path());
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_CONFIG_HOME", "/.config"}, {"XDG_DATA_HOME", "/.local/share"},
+        {"XDG_CACHE_HOME", "/.cache"},   {"XDG_STATE_HOME", "/.local/state"},
+        {"XDG_RUNTIME_DIR", "/runtime"}, {"XDG_DOCUMENTS_DIR", "/Documents"}};
+    for (const auto& [name, folder] : folders) {
+        const QString path = AHome.path() + folder;
+        QDir().mkpath(path);
+        environment.insert(name, path);
+    }
+    QFile::setPermissions(AHome.path() + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return environment;
+}
+
 // Runs the program offscreen in AFolder with AArguments; its exit code, or -1 when it hung.
 int RunProgram(const QString& AFolder, const QStringList& AArguments, QString* AErrors) {
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
+    const QTemporaryDir home;
+    program.setProcessEnvironment(ProgramEnvironment(home));
     program.setWorkingDirectory(AFolder);
     program.start(QStringLiteral(OVRIX_MONITOR), AArguments);
     if (!program.waitForFinished(60000)) {
@@ -78,6 +100,8 @@ TEST(Program, OpensASavedLogGivenOnTheCommandLine) {
         << errors.toStdString();
 
     QProcess help;
+    const QTemporaryDir home;
+    help.setProcessEnvironment(ProgramEnvironment(home));
     help.start(QStringLiteral(OVRIX_MONITOR), {"--help"});
     ASSERT_TRUE(help.waitForFinished(30000));
     const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
@@ -151,6 +175,8 @@ TEST(Program, ViewIsChosenOnTheCommandLine) {
                              &errors),
                   c.Exit)
             << c.View;
-        EXPECT_TRUE(errors.startsWith(QString::fromUtf8(c.Said))) << errors.toStdString();
+        if (*c.Said) {
+            EXPECT_TRUE(errors.startsWith(QString::fromUtf8(c.Said))) << errors.toStdString();
+        }
     }
 }

@@ -40,9 +40,16 @@ protected:
                                                             Asked << AFile;
                                                             return AAnswer;
                                                         });
+        const qsizetype askedBefore = Asked.size();
         TFormMain window;
         const QString announced = window.ProgramStatusLabel()->text();
-        QTest::qWait(50);
+        // The window asks once it runs, and says what became of the leftover.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Asked.size() > askedBefore &&
+                       window.ProgramStatusLabel()->text() != announced;
+            },
+            5000));
         Said = window.ProgramStatusLabel()->text();
         return announced;
     }
