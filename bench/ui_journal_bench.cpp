@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     // Every window records the journal into a recovery copy that it leaves behind; the next one
     // drops it without a question.
     TRecoveryOffer::SetAskHook([](QWidget*, const QString&) {
-        return TRecoveryAnswer{TRecoveryAnswer::TAction::Discard};
+        return TRecoveryAnswer{TRecoveryAnswer::TAction::Discard, QString()};
     });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
