@@ -735,6 +735,8 @@ protected:
                        {"--port", heater.Path(), "--out", out.path(), "--mqtt", broker.Url(),
                         "--site", "plant", "--bench", "b1"});
         ASSERT_TRUE(recorder.waitForStarted());
+        Ports = {local.Path()};
+        ASSERT_TRUE(local.Start());
         Create();
     }
     void TearDown() override {
@@ -765,6 +767,12 @@ protected:
         options.Id = 7001;
         return options;
     }()};
+    // A heater of this desk, open when a bench's heater is chosen.
+    TSimulatedPort local{[] {
+        THeaterSimOptions options;
+        options.Id = 42;
+        return options;
+    }()};
     QTemporaryDir out;
     QProcess recorder;
 };
@@ -777,6 +785,8 @@ TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->SetDisplayMode(TDisplayMode::dmTiles);
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    ASSERT_TRUE(window->Session().Connected());
     window->ShowPage(TPage::Benches);
     TBenchesPage* page = window->BenchesPage();
     EXPECT_EQ(page->StateLabel()->text(), "Брокер не подключён");
@@ -826,6 +836,8 @@ TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return packets.size() >= 3; }, 10000));
     EXPECT_EQ(Lamp(), caption);
+    EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen());
+    EXPECT_EQ(Find<QPushButton>("FbtnOpenClosePort")->text(), "Открыть");
     EXPECT_EQ(LampColor(), Lime);
     const auto last = packets.constLast()[0].value<TDeviceLogRecord>();
     using enum TValueId;

@@ -1058,6 +1058,9 @@ void TFormMain::ConnectionWatchTick() {
     // A heater watched on the broker: green while its packets come, yellow while it is silent.
     if (FSession.IsWatching()) {
         StopComActivity();
+        // The port was given up for the watched heater.
+        FConnectionSettings->SetIsPortOpen(false);
+        FConnectionSettings->UpdatePortButtonState();
         FComIndicatorRect->SetFill(!FSession.HasData() || FSession.IsStale() ? Yellow : Lime);
         SetComIndicatorText(QStringLiteral("📡 Стенд"));
         FComIndicatorLabel->setToolTip(FSession.WatchCaption());
