@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -980,6 +981,13 @@ TEST_F(MainWindowReport, DeviceInfoAndTheLiveReportHoldWhatTheHeaterToldAndNothi
               packets[before - 1][0].value<TDeviceLogRecord>().WorkOperationTime)
         << "the packets stopped being decoded after the versions came";
 
+    // Typed on the settings page, the workshop heads the report.
+    auto* workshop = Find<QLineEdit>("FWorkshopEdit");
+    ASSERT_NE(workshop, nullptr);
+    workshop->setFocus();
+    workshop->setText("Сервис «Тепло»");
+    QTest::keyClick(workshop, Qt::Key_Return);
+    EXPECT_EQ(window->Workshop(), "Сервис «Тепло»");
     window->ReportClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Отчёт записан: " + Pdf; }, 5000))
         << Status().toStdString();
@@ -989,8 +997,8 @@ TEST_F(MainWindowReport, DeviceInfoAndTheLiveReportHoldWhatTheHeaterToldAndNothi
     const QString text =
         QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression("\\s"));
     for (const QString& expected :
-         {QString("Изделие30QZ"), QString("Версияядра5.6.7.8"), QString("Версияциклограммы1.2.3.4"),
-          QString("Серийныйномер115.1234567"),
+         {QString("Мастерская:Сервис«Тепло»"), QString("Изделие30QZ"), QString("Версияядра5.6.7.8"),
+          QString("Версияциклограммы1.2.3.4"), QString("Серийныйномер115.1234567"),
           QString("Общеевремяработы") + QString(told[6].second).remove(u' '),
           QString("Графикисеанса")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();

@@ -419,6 +419,7 @@ void TFormMain::CreateSettingsPage() {
     workshopLabel->setBuddy(workshop);
     connect(workshop, &QLineEdit::editingFinished, this,
             [this, workshop] { SetWorkshop(workshop->text()); });
+    workshopRow->setSpacing(8);
     workshopRow->addWidget(workshopLabel);
     workshopRow->addWidget(workshop, 1);
     column->addSpacing(10);
