@@ -88,6 +88,21 @@ TEST_F(AdapterOnALine, DropsBytesWhileNobodyListens) {
     EXPECT_EQ(ToHex(Joined(chunks)), "33");
 }
 
+TEST_F(AdapterOnALine, BytesLeftOnTheLineBeforeOpeningAreDropped) {
+    // An answer to a request of the last session must not be taken for one of this session.
+    Line.Write(Hex("AA 03 00 00 04"));
+    TAdapterUART adapter(Line.LinkPath(), 9600);
+    std::vector<TBytes> chunks;
+    Collect(adapter, chunks);
+    adapter.Connect();
+    ASSERT_TRUE(adapter.Connected());
+    Line.Write(Hex("77"));
+    ASSERT_TRUE(
+        WaitFor([&] { return !Joined(chunks).empty() && Joined(chunks).back() == 0x77; }, 2000))
+        << ToHex(Joined(chunks));
+    EXPECT_EQ(ToHex(Joined(chunks)), "77");
+}
+
 TEST_F(AdapterOnALine, ConnectingTwiceOpensAndPurgesOnce) {
     TAdapterUART adapter(Line.LinkPath(), 9600);
     std::vector<TBytes> chunks;

@@ -133,6 +133,27 @@ TEST_F(Exchanger, TheSameReportTwiceReachesTheWindowOnce) {
     EXPECT_EQ(Host.Count({"Команда START отправлена", Yellow}), 2);
 }
 
+// The tiles follow the heater's operating-time counter: a packet that repeats the counter
+// refreshes nothing, except in the first seconds and after the counter went back.
+TEST_F(Exchanger, TheTilesAreRefreshedOnANewOperatingTimeOnly) {
+    TDataExchanger exchanger("ovrix-no-such-port", 9600, "Protocol_3");
+    for (QTimer* timer :
+         {&exchanger.getDataTimer, &exchanger.timeoutTimer, &exchanger.tmrReconnecting})
+        timer->stop();
+    exchanger.FCountPacks = TDataExchanger::KeepAlive;
+    TParams& params = exchanger.Protocol3->ParamsRef();
+    const auto packet = [&](std::int32_t AStage, std::int32_t AWorkTime) {
+        params.Stage = AStage;
+        params.WorkOperationTime = AWorkTime;
+        exchanger.Protocol3->OnFrameHandled();
+    };
+    packet(-1, 9);
+    EXPECT_TRUE(Host.CardWorkTimes.empty()) << "a packet without a stage is not shown";
+    for (const std::int32_t workTime : {3, 3, 5, 5, 5, 6, 6, 2, 2, 7, 7})
+        packet(1, workTime);
+    EXPECT_EQ(Host.CardWorkTimes, (std::vector<int>{3, 3, 5, 6, 2, 2, 7}));
+}
+
 // A pause rests at Idle and sends nothing more; a resume goes on keeping the link alive, so
 // that a stream lost later is noticed and asked for again.
 TEST_F(Exchanger, PauseAndResumeSendTheStreamRequestsOnTheNextTwoTicks) {

@@ -146,6 +146,26 @@ TEST_F(Protocol5Receive, FaultCodeComesFromTheFirstByteWithACodedLowestBit) {
     }
 }
 
+TEST_F(Protocol5Receive, EveryFaultBitAloneGivesItsCode) {
+    // Bit n of the six fault bytes is bit n % 8 of byte n / 8; 0 is a bit without a code.
+    const std::int32_t codes[48] = {
+        11, 11, 0,  0,  7,  7,  22, 22, // byte 0
+        90, 90, 32, 32, 15, 12, 6,  6,  // byte 1
+        17, 17, 9,  9,  27, 28, 10, 0,  // byte 2
+        90, 17, 90, 90, 78, 13, 0,  2,  // byte 3
+        22, 7,  2,  30, 16, 0,  0,  0,  // byte 4
+        35, 0,  16, 0,  0,  0,  0,  0,  // byte 5
+    };
+    for (int bit = 0; bit < 48; ++bit) {
+        TBytes bits(6, 0x00);
+        bits[static_cast<std::size_t>(bit / 8)] = static_cast<std::uint8_t>(1u << (bit % 8));
+        TProtocol5 fresh;
+        fresh.ParamsRef().ErrorCode = 99;
+        EXPECT_TRUE(fresh.TryPackageHandle(Answer(2000, bits)));
+        EXPECT_EQ(fresh.Params().ErrorCode, codes[bit]) << "bit " << bit;
+    }
+}
+
 TEST_F(Protocol5Receive, CollectsAFrameSplitOverThreeChunks) {
     const TBytes frame = Answer(2000, Hex("00 01 00 00 00 00"));
     EXPECT_FALSE(codec.TryPackageHandle(TBytes(frame.begin(), frame.begin() + 3)));

@@ -219,6 +219,14 @@ TEST_F(MainWindow, SettingsFileIsLoadedAtStartAndSavedByTheButton) {
     EXPECT_EQ(saved.value("Other/Keep").toInt(), 1);
 }
 
+TEST_F(MainWindow, ASettingsFileThatCannotBeReadFallsBackToTheDefaults) {
+    // A folder in the file's place cannot be read, not even by the administrator.
+    ASSERT_TRUE(QDir().mkdir("connection_settings.ini"));
+    Create();
+    EXPECT_EQ(Find<QComboBox>("FcmbBaudRate")->currentText(), "2400");
+    EXPECT_EQ(window->ConnectionSettings()->Settings().GetBaudRateValue(), 2400);
+}
+
 // A build folder or a portable copy keeps its settings where it always did; an installed program
 // (in /usr/bin, started from a menu with "/" as its folder) keeps them in the user's configuration
 // folder and writes nothing into the current folder or its own. The settings page says where.
