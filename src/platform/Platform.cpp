@@ -40,6 +40,11 @@ std::optional<bool>& InstalledOverride() {
     return installed;
 }
 
+TSyncObserver& SyncObserver() {
+    static TSyncObserver observer;
+    return observer;
+}
+
 QString Clean(const QString& AFolder) {
     return QDir::cleanPath(QFileInfo(AFolder).absoluteFilePath());
 }
@@ -53,8 +58,21 @@ bool RunsInstalled() {
            folder.startsWith(QStringLiteral("/usr/")) || !QFileInfo(folder).isWritable();
 }
 
+// The system's own sync of AFile, for each system below.
+bool SyncFile(QFileDevice& AFile);
+
 std::optional<bool> SetRunsInstalledForTests(std::optional<bool> AInstalled) {
     return std::exchange(InstalledOverride(), AInstalled);
+}
+
+TSyncObserver SetSyncObserverForTests(TSyncObserver AObserver) {
+    return std::exchange(SyncObserver(), std::move(AObserver));
+}
+
+bool SyncToDisk(QFileDevice& AFile) {
+    if (SyncObserver())
+        SyncObserver()(AFile.fileName(), AFile.pos());
+    return SyncFile(AFile);
 }
 
 QString SettingsFile(const QString& AName, const QString& APortableFolder) {
@@ -83,7 +101,7 @@ bool CanOpenPortAlone(const QString& ADevicePath) {
     return true;
 }
 
-bool SyncToDisk(QFileDevice& AFile) {
+bool SyncFile(QFileDevice& AFile) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(AFile.handle()));
     return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != 0;
 }
@@ -276,7 +294,7 @@ bool CanOpenPortAlone(const QString& ADevicePath) {
     return alone;
 }
 
-bool SyncToDisk(QFileDevice& AFile) {
+bool SyncFile(QFileDevice& AFile) {
     return ::fdatasync(AFile.handle()) == 0;
 }
 

@@ -34,6 +34,10 @@ bool CanOpenPortAlone(const QString& ADevicePath);
 
 // Pushes what was written to AFile onto the disk; false when the system refused.
 bool SyncToDisk(QFileDevice& AFile);
+// Hears every SyncToDisk call (the file and how much was written to it by then); empty: none.
+// Returns what it replaces (tests: a sync cannot be seen otherwise).
+using TSyncObserver = std::function<void(const QString& AFileName, qint64 AWritten)>;
+TSyncObserver SetSyncObserverForTests(TSyncObserver AObserver);
 
 // This computer's own network address: the name service's for its host name, else the first of
 // an interface that is up; empty when it has none.

@@ -203,3 +203,19 @@ TEST_F(LogTest, FileThatCannotBeReadIsRefusedWithoutALine) {
         EXPECT_EQ(read.Error->Text(), c.Reason);
     }
 }
+
+// A row of the wrong width is told with its count in words a Russian reader expects: one, a few
+// and many, the teens always many.
+TEST_F(LogTest, AWrongRowWidthIsCountedInRussian) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "1 значение"},     {2, "2 значения"},     {4, "4 значения"},     {5, "5 значений"},
+        {11, "11 значений"},   {12, "12 значений"},   {14, "14 значений"},   {15, "15 значений"},
+        {21, "21 значение"},   {23, "23 значения"},   {25, "25 значений"},   {101, "101 значение"},
+        {111, "111 значений"}, {112, "112 значений"}, {114, "114 значений"}, {122, "122 значения"}};
+    for (const auto& [count, words] : cases) {
+        const QString row = QString("1;").repeated(count - 1) + "1";
+        const TDeviceLog read = TLogReader::Parse(LogBytes(Head + QStringList{row}));
+        ASSERT_TRUE(read.Error) << count;
+        EXPECT_EQ(read.Error->Reason, QString::fromUtf8(words) + " вместо 22") << count;
+    }
+}

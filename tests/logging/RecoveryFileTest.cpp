@@ -1,9 +1,11 @@
 #include "RecoveryFile.h"
 #include "FileSizeLimit.h"
 #include "Logging.h"
+#include "Platform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -98,4 +100,25 @@ TEST_F(RecoveryFile, AFolderThatCannotBeMadeIsAFailureWithItsReason) {
     EXPECT_FALSE(copy.Begin("run.txt", QString()));
     EXPECT_EQ(copy.Error(), "Cannot create folder " + Folder());
     EXPECT_FALSE(copy.IsOpen());
+}
+
+// The copy is for a crash or a flat battery: every line appended is pushed onto the disk before
+// the next, not left in the system's cache.
+TEST_F(RecoveryFile, EveryAppendedLineIsPushedOntoTheDisk) {
+    std::vector<std::pair<QString, qint64>> syncs;
+    const Platform::TSyncObserver previous = Platform::SetSyncObserverForTests(
+        [&](const QString& AFile, qint64 AWritten) { syncs.emplace_back(AFile, AWritten); });
+    TRecoveryFile copy;
+    ASSERT_TRUE(copy.Begin("2026-12-13 10-00-00 [115_7001].txt", "комментарий"));
+    ASSERT_EQ(syncs.size(), 1u) << "the head is on the disk before the first row";
+    for (const QString& row : {QString("Работа;1"), QString("Работа;2")}) {
+        ASSERT_TRUE(copy.Append({row}));
+        ASSERT_FALSE(syncs.empty());
+        EXPECT_EQ(syncs.back().first, copy.FileName());
+        EXPECT_EQ(syncs.back().second, QFileInfo(copy.FileName()).size())
+            << "pushed before its row was whole";
+    }
+    EXPECT_EQ(syncs.size(), 3u);
+    Platform::SetSyncObserverForTests(previous);
+    copy.Discard();
 }

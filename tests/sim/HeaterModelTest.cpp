@@ -73,6 +73,14 @@ TEST(HeaterModel, RunsThroughAStartOperationAndStopThatTheProgramCanName) {
             ExpectOwnLayout(decoded, model, product.Layout);
             EXPECT_EQ(decoded.Params.Stage, model.Stage());
             EXPECT_EQ(decoded.Params.WorkOperationTime, model.WorkOperationTime());
+            // What the tiles and the log show of a liquid heater, as the model has it.
+            if (product.Layout != TSimLayout::V4) {
+                EXPECT_EQ(decoded.Params.FlameExistsF, model.FlameOn() ? 1 : 0);
+                EXPECT_EQ(decoded.Params.PumpState, model.PumpOn() ? 1 : 0);
+                EXPECT_EQ(decoded.Params.ErrorCode, model.ErrorCode());
+                EXPECT_EQ(decoded.Params.LiquidTemperature,
+                          static_cast<int>(std::lround(model.CoolantTemperature())));
+            }
             EXPECT_NE(decoded.Status, TStatus::Undefined)
                 << "stage " << model.Stage() << " mode " << model.Mode();
             if (seen.empty() || seen.back() != decoded.Status)

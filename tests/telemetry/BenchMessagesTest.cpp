@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,17 @@ TEST(BenchMessages, LiveMessageReadsBackAsItsRecord) {
         EXPECT_FALSE(BenchMessages::ParseLive(c.Payload, &error));
         EXPECT_EQ(error, QString::fromUtf8(c.Reason));
     }
+}
+
+// A bench's clock in any time zone: the messages carry UTC, so a plant's dashboard can compare
+// benches of several sites.
+TEST(BenchMessages, TimesAreWrittenInUtcWhateverTheBenchsZone) {
+    const QDateTime moscow(QDate(2026, 12, 13), QTime(13, 31, 7, 250), QTimeZone(3 * 3600));
+    const QDateTime samara(QDate(2026, 12, 14), QTime(1, 2, 3, 4), QTimeZone(4 * 3600));
+    EXPECT_EQ(BenchMessages::TimeText(moscow), "2026-12-13T10:31:07.250Z");
+    EXPECT_EQ(BenchMessages::TimeText(samara), "2026-12-13T21:02:03.004Z");
+    EXPECT_TRUE(BenchMessages::Live(Heater, moscow, TDeviceLogRecord{})
+                    .startsWith(R"({"time":"2026-12-13T10:31:07.250Z",)"));
+    EXPECT_TRUE(BenchMessages::HeaterStatus("closed", Heater, samara)
+                    .endsWith(R"("time":"2026-12-13T21:02:03.004Z"})"));
 }
