@@ -229,7 +229,8 @@ TEST_F(BenchBroker, RefusedCredentialsAreToldAndTheRecordingGoesOn) {
         << Output.toStdString();
 }
 
-// A recorder that is killed leaves its bench "offline" through the broker's last will.
+// A recorder that is killed leaves its bench "offline" through the broker's last will, retained:
+// a dashboard that comes later still learns the bench is gone.
 TEST_F(BenchBroker, AKilledRecorderLeavesItsBenchOffline) {
     TSimulatedPort& heater = AddHeater(8301);
     Listen();
@@ -239,4 +240,11 @@ TEST_F(BenchBroker, AKilledRecorderLeavesItsBenchOffline) {
     ASSERT_TRUE(Recorder.waitForFinished());
     ASSERT_TRUE(QTest::qWaitFor([&] { return On("ovrix/plant/b1/status").size() >= 2; }, 10000));
     EXPECT_EQ(On("ovrix/plant/b1/status").back().Payload, R"({"state":"offline"})");
+
+    Messages.clear();
+    Listen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !On("ovrix/plant/b1/status").empty(); }, 10000))
+        << "nothing retained for a late subscriber";
+    EXPECT_EQ(On("ovrix/plant/b1/status").back().Payload, R"({"state":"offline"})");
+    EXPECT_TRUE(On("ovrix/plant/b1/status").back().Retained);
 }
