@@ -199,10 +199,8 @@ QString TBenchPublisher::StateText() const {
 }
 
 QString TBenchPublisher::Summary() const {
-    const TMqttAddress& address = FSettings.Mqtt.Address;
-    return QStringLiteral("broker %1://%2:%3: %4 messages sent; dropped %5; last error: %6")
-        .arg(address.Tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), address.Host)
-        .arg(address.Port)
+    return QStringLiteral("broker %1: %2 messages sent; dropped %3; last error: %4")
+        .arg(FSettings.Mqtt.Address.Text())
         .arg(FSent)
         .arg(FDropped)
         .arg(FLastError.isEmpty() ? QStringLiteral("none") : FLastError);

@@ -1,5 +1,7 @@
 #include "SessionRecord.h"
 
+#include <QRegularExpression>
+
 #include "Protocol3.Status.h"
 #include "Utilities.h"
 
@@ -37,6 +39,14 @@ QString SerialNumberText(const TParams& AParams) {
            QString::number(AParams.IdDevice);
 }
 
+QString SerialNumberOfKey(const QString& AKey) {
+    QString serial = AKey;
+    const qsizetype separator = serial.indexOf(u'_');
+    if (separator >= 0)
+        serial[separator] = u'.';
+    return serial;
+}
+
 QString VoltageText(double AVoltage) {
     return TDeviceLogRecord::VoltageText(AVoltage);
 }
@@ -60,6 +70,14 @@ const QStringList& CommonNames() {
 
 QString VersionLine(const QString& ASoftwareVersion, const QString& ASoftwareDate) {
     return QStringLiteral(" :") + ASoftwareVersion + QStringLiteral(". Date: ") + ASoftwareDate;
+}
+
+std::pair<QString, QString> VersionAndDate(const QString& AVersionLine) {
+    static const QRegularExpression line(QStringLiteral("^\\s*:?\\s*(.*?)\\.? Date: (.*)$"));
+    const QRegularExpressionMatch match = line.match(AVersionLine);
+    if (!match.hasMatch())
+        return {AVersionLine.trimmed(), QString()};
+    return {match.captured(1).trimmed(), match.captured(2).trimmed()};
 }
 
 const QStringList& Header() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 // What a recording of a device's run is made of, shared by the window's recording and the test
 // bench recorder so that their logs read alike: the texts shown for the device, the states its
@@ -35,6 +36,8 @@ std::optional<QString> SoftwareDate(const TBytes& AVersion);
 QString SerialNumberText(const TParams& AParams);
 // "ASSEMBLY_ID", as a log file's name and the broker's topics carry the heater.
 QString SerialKey(const TParams& AParams);
+// "115.1234567" of a serial key "115_1234567".
+QString SerialNumberOfKey(const QString& AKey);
 // One decimal, in the user's decimal separator, without grouping.
 QString VoltageText(double AVoltage);
 QString OperatingStateText(const QString& AProductName, const TParams& AParams);
@@ -43,6 +46,9 @@ QString Comment(const QString& AProductName, const TParams& AParams);
 const QStringList& CommonNames();
 // The value of the "Version" line.
 QString VersionLine(const QString& ASoftwareVersion, const QString& ASoftwareDate);
+// The version and the date a "Version" line holds; the whole line, trimmed, and no date when it
+// is not one VersionLine wrote.
+std::pair<QString, QString> VersionAndDate(const QString& AVersionLine);
 const QStringList& Header();
 // What one row of the log holds for AParams, as a log read back gives it.
 TDeviceLogRecord Record(const QString& AProductName, const TParams& AParams,

@@ -29,6 +29,12 @@ QString ErrorText(int AResult) {
 }
 } // namespace
 
+QString TMqttAddress::Text() const {
+    return QStringLiteral("%1://%2:%3")
+        .arg(Tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), Host)
+        .arg(Port);
+}
+
 std::optional<TMqttAddress> TMqttAddress::Parse(const QString& AText, QString* AError) {
     const auto fail = [AError](const QString& AReason) {
         if (AError)

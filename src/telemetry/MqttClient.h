@@ -21,6 +21,8 @@ struct TMqttAddress {
     QString Host;
     int Port = 1883;
 
+    // "mqtt://HOST:PORT" (or "mqtts://…"), without the user.
+    QString Text() const;
     // The address, or none with the reason in AError (in Russian, for the engineer).
     static std::optional<TMqttAddress> Parse(const QString& AText, QString* AError);
 };

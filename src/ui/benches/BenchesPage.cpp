@@ -1,6 +1,7 @@
 #include "BenchesPage.h"
 
 #include "MainForm.h"
+#include "SessionRecord.h"
 #include "StyleColors.h"
 
 #include <QBoxLayout>
@@ -28,19 +29,6 @@ constexpr TAlphaColor TroubleText = 0xFFB22222; // firebrick
 
 enum TColumn { ColSite, ColBench, ColSerial, ColProduct, ColState, ColAge, ColCount };
 
-// "115_1234567" as the topics carry it, "115.1234567" as the tiles show a serial number.
-QString SerialNumberText(QString ASerial) {
-    const qsizetype separator = ASerial.indexOf(u'_');
-    if (separator >= 0)
-        ASerial[separator] = u'.';
-    return ASerial;
-}
-
-QString AddressText(const TMqttAddress& AAddress) {
-    return QStringLiteral("%1://%2:%3")
-        .arg(AAddress.Tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), AAddress.Host)
-        .arg(AAddress.Port);
-}
 } // namespace
 
 TBenchesPage::TBenchesPage(QWidget* AParent, TSession& ASession, IMainForm* AForm)
@@ -188,7 +176,7 @@ void TBenchesPage::ShowWatcherState() {
         text = QStringLiteral("Брокер не подключён");
         color = TColorNames::Grey;
     } else {
-        const QString address = AddressText(FWatcher->Address());
+        const QString address = FWatcher->Address().Text();
         switch (FWatcher->State()) {
         case TMqttClient::TState::Stopped:
         case TMqttClient::TState::Connecting:
@@ -271,7 +259,7 @@ void TBenchesPage::Rebuild() {
                 item->setData(ColSite, SerialRole, heater.Serial);
                 item->setText(ColSite, heater.Site);
                 item->setText(ColBench, heater.Bench);
-                item->setText(ColSerial, SerialNumberText(heater.Serial));
+                item->setText(ColSerial, SessionRecord::SerialNumberOfKey(heater.Serial));
                 item->setText(ColProduct, heater.Product);
                 item->setText(ColState, HeaterStateText(heater.State));
                 if (heater.Is(site, bench, serial))
@@ -346,7 +334,7 @@ bool TBenchesPage::Choose(const QString& ASite, const QString& ABench, const QSt
         QStringLiteral("Стенд %1/%2: %3, серийный номер %4")
             .arg(ASite, ABench,
                  heater->Product.isEmpty() ? QStringLiteral("изделие") : heater->Product,
-                 SerialNumberText(ASerial));
+                 SessionRecord::SerialNumberOfKey(ASerial));
     FSession.Watch(caption);
     FChosenSite = ASite;
     FChosenBench = ABench;
@@ -370,5 +358,5 @@ void TBenchesPage::Feed(const BenchMessages::TLive& ALive, const QString& ASite,
         ALive.Heater.Serial != FChosenSerial)
         return;
     FSession.Feed(ALive.Heater.Product, ALive.Heater.Firmware,
-                  SerialNumberText(ALive.Heater.Serial), ALive.Record);
+                  SessionRecord::SerialNumberOfKey(ALive.Heater.Serial), ALive.Record);
 }

@@ -26,7 +26,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
@@ -614,15 +613,6 @@ TFormMain::TReportPathHook& ReportPathHook() {
     static TFormMain::TReportPathHook hook;
     return hook;
 }
-
-// "22.3.5.7" and "14.11.2026" of a log's Version line " :22.3.5.7. Date: 14.11.2026".
-std::pair<QString, QString> VersionAndDate(const QString& ALine) {
-    static const QRegularExpression line(QStringLiteral("^\\s*:?\\s*(.*?)\\.? Date: (.*)$"));
-    const QRegularExpressionMatch match = line.match(ALine);
-    if (!match.hasMatch())
-        return {ALine.trimmed(), QString()};
-    return {match.captured(1).trimmed(), match.captured(2).trimmed()};
-}
 } // namespace
 
 TFormMain::TReportPathHook TFormMain::SetReportPathHook(TReportPathHook AHook) {
@@ -673,7 +663,8 @@ TReportContent TFormMain::ReportContent() const {
                     return value;
             return QString();
         };
-        const auto [version, date] = VersionAndDate(common(QStringLiteral("Version")));
+        const auto [version, date] =
+            SessionRecord::VersionAndDate(common(QStringLiteral("Version")));
         add(QStringLiteral("Изделие"), common(QStringLiteral("Name")));
         add(QStringLiteral("Версия ПО"), version);
         add(QStringLiteral("Дата ввода ПО"), date);
