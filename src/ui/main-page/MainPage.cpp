@@ -413,9 +413,11 @@ void TMainPage::CreateInfoPanel() {
                 .arg(APixelSize)
                 .arg(ABold ? QStringLiteral("font-weight: bold;") : QString()));
     };
-    makeLabel(FSerialNumberLabel, "FSerialNumberLabel", QStringLiteral("Серийный номер: "), 50, 12,
+    // Two lines each for the date and the serial number, whose values wrap under their captions;
+    // the panel's 160 pixels also hold "Подробнее…".
+    makeLabel(FSerialNumberLabel, "FSerialNumberLabel", QStringLiteral("Серийный номер: "), 36, 12,
               false);
-    makeLabel(FDateVersionLabel, "FDateVersionLabel", QStringLiteral("Дата ввода ПО: "), 25, 12,
+    makeLabel(FDateVersionLabel, "FDateVersionLabel", QStringLiteral("Дата ввода ПО: "), 36, 12,
               false);
     makeLabel(FVersionLabel, "FVersionLabel", QStringLiteral("Версия ПО: "), 25, 12, false);
     makeLabel(FProductNameLabel, "FProductNameLabel", QStringLiteral("Изделие: "), 25, 14, true);
