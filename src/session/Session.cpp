@@ -115,11 +115,11 @@ void TSession::WatchTick() {
     if (!FHasData || (!FExchanger && !FWatching))
         return;
     const qint64 silent = FSilence.elapsed();
-    // A stream stopped on request shows it by its silence.
+    // A stream stopped on request shows it by its silence, which is then no news.
     if (FPending == TCommand::Pause && silent >= StoppedStreamMs &&
         FPendingSince.elapsed() >= WatchIntervalMs)
         EndAwaiting(true);
-    if (silent < StaleAfterMs)
+    if (FPaused || silent < StaleAfterMs)
         return;
     SetStale(true);
     emit SilenceLasts(static_cast<int>(silent / 1000));
@@ -133,19 +133,25 @@ void TSession::ParametersReceived(TDataExchanger& AExchanger) {
         EndAwaiting(true);
 }
 
-void TSession::Await(TCommand ACommand) {
-    if (const TParams* params = Params())
-        FWatched = {params->Stage, params->KeyPumpState, params->ErrorCode};
+void TSession::Await(TCommand ACommand, bool AStarting) {
+    const TParams* params = Params();
+    if (params)
+        FWatched = {params->Stage, params->KeyPumpState, params->ErrorCode, AStarting};
     FPending = ACommand;
     FPendingSince.start();
     FConfirmDeadline.start(ConfirmWithinMs);
     emit CommandSent(ACommand);
+    // A stop pressed while the heater blows down asks for what it already does.
+    if (ACommand == TCommand::StartStop && params && Confirmed(*params))
+        EndAwaiting(true);
 }
 
 bool TSession::Confirmed(const TParams& AParams) const {
     switch (*FPending) {
     case TCommand::StartStop:
-        return AParams.Stage != FWatched.Stage;
+        if (FWatched.Starting)
+            return AParams.Stage >= 1 && AParams.Stage <= 3;
+        return AParams.Stage == 0 || AParams.Stage == 4;
     case TCommand::Pump:
         return AParams.Stage != FWatched.Stage || AParams.KeyPumpState != FWatched.KeyPumpState;
     case TCommand::RemoveLock:
@@ -198,8 +204,9 @@ void TSession::StartStop() {
     const TParams* params = Params();
     if (!params)
         return;
-    Await(TCommand::StartStop);
-    if (params->Stage == 0)
+    const bool start = params->Stage == 0;
+    Await(TCommand::StartStop, start);
+    if (start)
         FExchanger->Start();
     else
         FExchanger->Stop();
@@ -228,6 +235,9 @@ void TSession::SetPaused(bool APaused) {
         return;
     FExchanger->FCountPacks = APaused ? TDataExchanger::PauseStream : TDataExchanger::ResumeStream;
     SetPausedState(APaused);
+    // The heater's silence from now on is its own, no longer the pause's.
+    if (!APaused)
+        FSilence.start();
     Await(APaused ? TCommand::Pause : TCommand::Resume);
     FExchanger->RunCycleNow();
 }

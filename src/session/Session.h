@@ -101,11 +101,14 @@ public:
 
     // The device commands, each sent at once and then awaited in the packets (see
     // CommandConfirmed). Start and stop follow the decoded stage: a heater standing by (stage 0)
-    // is started, any other is stopped; the pump is switched on only in stand-by.
+    // is started, any other is stopped; the pump is switched on only in stand-by. A start is
+    // confirmed by a starting or running heater (stages 1 to 3), a stop by one blowing down or
+    // standing by (4 or 0), at once when the heater already is.
     void StartStop();
     void PumpStartStop();
     void RemoveLock();
-    // Stops or resumes the device's stream.
+    // Stops or resumes the device's stream. While paused on request the values shown stay as
+    // they were and their silence is not told; it is counted from the resumption on.
     void SetPaused(bool APaused);
     bool IsPaused() const { return FPaused; }
     // The command sent and not yet confirmed, if any.
@@ -175,6 +178,8 @@ private:
         std::int32_t Stage{0};
         std::int32_t KeyPumpState{0};
         std::int32_t ErrorCode{0};
+        // Start and stop share a button: which of the two was sent.
+        bool Starting{false};
     };
 
     void SetConnected(bool AConnected, const QString& AReason);
@@ -183,7 +188,7 @@ private:
     void WatchTick();
     void SetStale(bool AStale);
     void Summarize(const TDeviceLogRecord& ARecord);
-    void Await(TCommand ACommand);
+    void Await(TCommand ACommand, bool AStarting = false);
     void EndAwaiting(bool AConfirmed);
     bool Confirmed(const TParams& AParams) const;
 

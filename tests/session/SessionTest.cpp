@@ -7,6 +7,7 @@
 #include "StandartCommands.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -340,6 +341,8 @@ TEST_F(SessionOnHeater, CommandsAreConfirmedByTheirEffectOrSaidUnconfirmed) {
     for (const TStep& step : steps) {
         confirmed.clear();
         unconfirmed.clear();
+        QElapsedTimer pressed;
+        pressed.start();
         step.Press();
         EXPECT_EQ(session.PendingCommand(), step.Command) << step.Name;
         QSignalSpy& told = step.Confirmed ? confirmed : unconfirmed;
@@ -348,7 +351,73 @@ TEST_F(SessionOnHeater, CommandsAreConfirmedByTheirEffectOrSaidUnconfirmed) {
         EXPECT_EQ(told[0][0].value<TSession::TCommand>(), step.Command) << step.Name;
         EXPECT_EQ(confirmed.size() + unconfirmed.size(), 1) << step.Name;
         EXPECT_EQ(session.PendingCommand(), std::nullopt) << step.Name;
+        if (!step.Confirmed) {
+            // Three seconds, as the engineer is promised: not sooner, and not much later.
+            EXPECT_GE(pressed.elapsed(), 3000) << step.Name;
+            EXPECT_LT(pressed.elapsed(), 4500) << step.Name;
+        }
     }
+}
+
+// Start and stop share a button: whichever was sent is confirmed by the stage the heater shows
+// (a start by stages 1 to 3, a stop by 4 or 0), and a stop pressed while the heater already
+// blows down is confirmed at once. Every stage the virtual heater passes through.
+TEST_F(SessionOnHeater, StartAndStopAreConfirmedAtEveryStage) {
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    QSignalSpy confirmed(&session, &TSession::CommandConfirmed);
+    QSignalSpy unconfirmed(&session, &TSession::CommandUnconfirmed);
+    const struct {
+        const char* Name;
+        std::int32_t Stage;
+        bool AtOnce;
+    } steps[] = {
+        {"stand-by: start", 0, false},
+        {"preparation: stop", 1, false},
+        {"blow-down: stop", 4, true},
+        {"stand-by again: start", 0, false},
+        {"ignition: stop", 2, false},
+        {"stand-by: start", 0, false},
+        {"operation: stop", 3, false},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(WaitFor(
+            [&] { return session.IsStreaming() && session.Params()->Stage == step.Stage; }, 20000))
+            << step.Name;
+        confirmed.clear();
+        session.StartStop();
+        if (step.AtOnce)
+            EXPECT_EQ(confirmed.size(), 1) << step.Name;
+        else
+            EXPECT_TRUE(WaitFor([&] { return !confirmed.isEmpty(); }, TSession::ConfirmWithinMs))
+                << step.Name;
+        EXPECT_EQ(session.PendingCommand(), std::nullopt) << step.Name;
+        EXPECT_TRUE(unconfirmed.isEmpty()) << step.Name;
+    }
+}
+
+// A stream paused by the engineer is no silent heater: nothing goes stale and no silence is
+// counted while paused; after the resumption a silent heater is counted from the resumption on.
+TEST_F(SessionOnHeater, APauseIsNoSilence) {
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    ASSERT_TRUE(WaitFor([&] { return session.HasData(); }, 10000));
+    QSignalSpy stale(&session, &TSession::StaleChanged);
+    QSignalSpy silence(&session, &TSession::SilenceLasts);
+    QSignalSpy confirmed(&session, &TSession::CommandConfirmed);
+    session.SetPaused(true);
+    ASSERT_TRUE(confirmed.wait(TSession::ConfirmWithinMs)) << "the stream never stopped";
+    EXPECT_FALSE(stale.wait(TSession::StaleAfterMs + 2000)) << "waiting for nothing";
+    EXPECT_TRUE(silence.isEmpty());
+    EXPECT_FALSE(session.IsStale());
+    EXPECT_TRUE(session.HasData()) << "the values stay as they were";
+
+    heater.Heater->SetSilent(true);
+    QElapsedTimer resumed;
+    resumed.start();
+    session.SetPaused(false);
+    ASSERT_TRUE(silence.wait(TSession::StaleAfterMs + 2000));
+    EXPECT_TRUE(session.IsStale());
+    EXPECT_GE(silence[0][0].toInt(), TSession::StaleAfterMs / 1000);
+    EXPECT_LE(silence[0][0].toInt(), resumed.elapsed() / 1000) << "counted from the pause";
 }
 
 // A heater watched on the plant's broker: the session closes its port and shows what is fed in,
