@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -369,6 +370,51 @@ TEST_F(MainWindowHeater, OpensShowsLiveValuesAndCloses) {
     EXPECT_FALSE(window->ConnectionSettings()->IsPortOpen());
     window->ConnectionWatchTick();
     EXPECT_TRUE(DeviceButtonsEnabled(false));
+}
+
+// "Открыть" tells the opening in the order it happens, the link's own reports first, each in
+// the colour of its kind.
+TEST_F(MainWindowHeater, OpeningReportsInTheOrderItHappens) {
+    std::vector<TReport> reports;
+    QObject::connect(window.get(), &TFormMain::ProgramStatusUpdated, window.get(),
+                     [&](const QString& AText, TAlphaColor AColor) {
+                         reports.push_back({AText, AColor});
+                     });
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    const QString port = heater.Path();
+    const std::vector<TReport> expected{
+        {"Открытие COM порта...", TStatusColors::Progress},
+        {"Настройки сохранены", TStatusColors::Progress},
+        {"Открытие порта " + port + "...", TStatusColors::Progress},
+        {"Настройки сохранены", TStatusColors::Progress},
+        {"Изделие " + port + " подключено", TStatusColors::Success},
+        {"Подключение к " + port + " (2400 бод)...", TStatusColors::Progress},
+        {"Соединение установлено", TStatusColors::Success},
+        {"Соединение установлено", TStatusColors::Success},
+        {"Порт " + port + " успешно открыт", TStatusColors::Success},
+    };
+    EXPECT_EQ(reports, expected);
+}
+
+// A command the heater does not show the effect of is said to be unconfirmed after 3 seconds.
+TEST_F(MainWindowHeater, AnUnansweredCommandIsToldAfterThreeSeconds) {
+    window->Connect();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Session().IsStreaming() && window->Session().HasData(); }, 10000));
+    std::vector<TReport> reports;
+    QObject::connect(window.get(), &TFormMain::ProgramStatusUpdated, window.get(),
+                     [&](const QString& AText, TAlphaColor AColor) {
+                         reports.push_back({AText, AColor});
+                     });
+    const TReport told{"Изделие не подтвердило команду «Снять блокировку» за 3 с",
+                       TStatusColors::Warning};
+    QElapsedTimer pressed;
+    pressed.start();
+    window->MainPage()->FRemoveLockButton->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::find(reports.begin(), reports.end(), told) != reports.end(); }, 6000))
+        << testing::PrintToString(reports);
+    EXPECT_GE(pressed.elapsed(), 3000);
 }
 
 // A heater that falls silent: the lamp stays lit but steady yellow, the status line counts the

@@ -820,6 +820,7 @@ std::optional<TDisplayMode> TFormMain::DisplayMode() const {
 void TFormMain::UpdateProgramStatus(const QString& StatusText, TAlphaColor StatusColor) {
     if (!FProgramStatusLabel)
         return;
+    emit ProgramStatusUpdated(StatusText, StatusColor);
     const bool error = StatusColor == TStatusColors::Error;
     FProgramStatusLabel->setText(error ? QStringLiteral("❌ ") + StatusText : StatusText);
     FProgramStatusLabel->setStyleSheet(
@@ -977,7 +978,8 @@ void TFormMain::ApplySettings(const QString& COMPort, std::int32_t rate) {
         if (!FSession.Open(COMPort, rate, ProtocolName))
             return;
         SetComIndicator(true, COMPort, QString::number(rate));
-        UpdateProgramStatus(QStringLiteral("Соединение установлено"), TStatusColors::Success);
+        // After the session's own reports of the opening, which may still be held back.
+        SessionReport(QStringLiteral("Соединение установлено"), TStatusColors::Success);
     } catch (const std::exception& AError) {
         SetComIndicator(false);
         UpdateProgramStatus(QStringLiteral("Ошибка соединения: ") +

@@ -128,6 +128,10 @@ public:
     // The connection watch, run by its timer every second.
     void ConnectionWatchTick();
 
+signals:
+    // Every report the status line shows, in order, as its text and colour were given.
+    void ProgramStatusUpdated(const QString& AText, TAlphaColor AColor);
+
 private:
     void FormCreate();
     void CreateTitleBar();
