@@ -379,7 +379,7 @@ TEST_F(MainPage, FaultReachesTheStatusLineEveryTenthRefresh) {
     EXPECT_EQ(form.StatusLabel.toolTip(), "Описание: " + info.Description + "\r\nПричина: " +
                                               info.Comment + "\r\nРешение: " + info.Solution);
     Packet(Version30QZ);
-    EXPECT_EQ(Tile(24)->Value(), "13");
+    EXPECT_EQ(Tile(24)->Value(), "Код 13: " + info.Description) << "the explanation stays";
 
     // The fault clears: the bare 0 in green until the tenth refresh after the last renewal.
     Params().ErrorCode = 0;
@@ -395,8 +395,11 @@ TEST_F(MainPage, FaultReachesTheStatusLineEveryTenthRefresh) {
     EXPECT_EQ(form.Reports[1], (TStatusReport{" Ошибок не обнаружено", 0xFF008000}));
     EXPECT_EQ(form.StatusLabel.toolTip(), "");
     Packet(Version30QZ);
-    EXPECT_EQ(Tile(24)->Value(), "0");
+    EXPECT_EQ(Tile(24)->Value(), "ОТСУТСТВУЮТ") << "no flicker back to the bare code";
     EXPECT_EQ(Tile(24)->ValueColor(), TColorNames::Green);
+    Params().ErrorCode = 5;
+    Packet(Version30QZ);
+    EXPECT_EQ(Tile(24)->Value(), "5") << "a new code is shown at once";
 }
 
 TEST_F(MainPage, InformationPanelAppearsWithTheFirstRefresh) {
@@ -496,4 +499,15 @@ TEST_F(MainPage, OnlyTilesWhoseLookChangedAreRepainted) {
     RefreshPacket(session);
     QApplication::processEvents();
     EXPECT_EQ(painted(), std::vector<int>{6});
+
+    // Past the tenth refresh, when the fault tile explains the code once and keeps it.
+    std::vector<int> repainted;
+    for (int refresh = 0; refresh < 25; ++refresh) {
+        RefreshPacket(session);
+        QApplication::processEvents();
+        for (const int index : painted())
+            repainted.push_back(index);
+    }
+    EXPECT_EQ(repainted, std::vector<int>{24});
+    EXPECT_EQ(Tile(24)->Value(), "ОТСУТСТВУЮТ");
 }

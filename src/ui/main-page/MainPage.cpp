@@ -651,6 +651,7 @@ void TMainPage::ShowNoValues() {
     if (TStatusCard* version = Tile(TValueId::Version))
         version->SetTitle(QString::fromUtf8(DisplayedValue(TValueId::Version).Title));
     FUpdateCounter = 0;
+    FShownFaultCode.reset();
     if (FInfoPanel)
         FInfoPanel->hide();
 }
@@ -756,8 +757,11 @@ void TMainPage::RefreshFaultCard(std::int32_t AErrorCode) {
     TStatusCard* card = Tile(TValueId::Faults);
     if (!card)
         return;
-    const QString code = QString::number(AErrorCode);
-    card->SetValue(code);
+    // A new code is shown as it came; its explanation, once shown, stays while the code does.
+    if (FShownFaultCode != AErrorCode) {
+        FShownFaultCode = AErrorCode;
+        card->SetValue(QString::number(AErrorCode));
+    }
     ++FUpdateCounter;
     QLabel* statusLabel = FForm ? FForm->ProgramStatusLabel() : nullptr;
 

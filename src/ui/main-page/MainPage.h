@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IMainForm;
@@ -153,4 +154,6 @@ private:
 
     TCardConfigManager FCardManager;
     std::int32_t FUpdateCounter{0};
+    // The fault code the fault tile shows, as a code or explained; none while it shows no value.
+    std::optional<std::int32_t> FShownFaultCode;
 };
