@@ -363,6 +363,8 @@ TEST_F(LogSaveTest, ALogsOwnNameNeverGoesOverAnotherFile) {
         log->WriteParameters({index});
     }
     const QString name = logs[0]->FileName();
+    ASSERT_TRUE(name.endsWith(" [115_1234567].txt")) << name.toStdString();
+    EXPECT_EQ(logs[1]->FileName(), name.chopped(4) + " (2).txt") << "the first copy is (2)";
     EXPECT_EQ(logs[1]->FileName(), LogNames::Numbered(name, 2));
     EXPECT_EQ(logs[2]->FileName(), LogNames::Numbered(name, 3));
     for (int index = 0; index < 3; ++index)
