@@ -15,6 +15,8 @@ constexpr int StoppedStreamMs = 1500;
 TSession::TSession(QObject* AParent) : QObject(AParent) {
     connect(&FWatch, &QTimer::timeout, this, &TSession::WatchTick);
     FConfirmDeadline.setSingleShot(true);
+    // The engineer is told three seconds: a coarse timer could say it a tenth of a second early.
+    FConfirmDeadline.setTimerType(Qt::PreciseTimer);
     connect(&FConfirmDeadline, &QTimer::timeout, this, [this] { EndAwaiting(false); });
 }
 
