@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QSerialPort;
+class TSerialLine;
 
 // The one place that touches a serial port: opens it at any baud rate (8N1, no handshake, RTS
 // on, DTR raised), writes request frames and reports port failures as texts. Owns its port.
@@ -44,12 +44,9 @@ protected:
     void WriteToPort(const TBytes& ARequest);
 
 private:
-    void ReadAvailable();
-    void PortFailed(const QString& AAction);
     void ReportError(const QString& AMessage);
 
     QString FPortPath;
-    bool FWriting = false;
-    std::unique_ptr<QSerialPort> FComPort;
+    std::unique_ptr<TSerialLine> FComPort;
     TAdapterErrorEvent FOnAdapterError;
 };

@@ -1,9 +1,9 @@
 #include "ConnectionSettings.h"
 
 #include "Platform.h"
+#include "SerialLine.h"
 
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QSettings>
 #include <QStringView>
 #include <QVariant>
@@ -91,13 +91,6 @@ bool NumberLess(QStringView A, QStringView B) {
     if (A.size() != B.size())
         return A.size() < B.size();
     return A < B;
-}
-
-QStringList MachinePorts() {
-    QStringList names;
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        names << port.portName();
-    return names;
 }
 
 TConnectionSettings::TPortSource& PortSource() {
@@ -197,7 +190,7 @@ bool TConnectionSettings::ValidateSettings() const {
 
 QStringList TConnectionSettings::GetAvailableCOMPorts() {
     const TPortSource& source = PortSource();
-    QStringList ports = source ? source() : MachinePorts();
+    QStringList ports = source ? source() : TSerialLine::PortNames();
     for (const QString& offered : OfferedPorts())
         if (!ports.contains(offered))
             ports.append(offered);
