@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "OvrixVersion.h"
+#include "Platform.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -59,6 +60,7 @@ QString NumberText(double AValue) {
 }
 
 void Print(FILE* AStream, const QString& AText) {
+    Platform::PrepareStandardStreams();
     QTextStream out(AStream);
     out << AText;
     out.flush();
@@ -266,8 +268,11 @@ QString TCommandLine::UsageHint() const {
 }
 
 QString TCommandLine::VersionText() const {
-    return QStringLiteral("%1 %2 (Qt %3)")
-        .arg(FProgram, QStringLiteral(OVRIX_VERSION), QString::fromLatin1(qVersion()));
+    const QString version = QStringLiteral("%1 %2 (Qt %3)")
+                                .arg(FProgram, QStringLiteral(OVRIX_VERSION),
+                                     QString::fromLatin1(qVersion()));
+    const QString limits = QString::fromUtf8(OVRIX_BUILD_LIMITS);
+    return limits.isEmpty() ? version : version + u'\n' + limits;
 }
 
 QString TCommandLine::HelpText() const {

@@ -38,15 +38,9 @@ std::optional<TPortChoice> ParsePort(const QString& AText, std::int32_t ADefault
     return TPortChoice{AText.left(at), rate};
 }
 
-// The bench folder of a server, as the server table names it. A Windows share (\\host\share\)
-// is reached where it is mounted: under OVRIX_BENCH_MOUNT (default /mnt) as host/share/.
+// The bench folder of a server, as the server table names it, where this system reaches it.
 QString ServerFolder(int AServer) {
-    QString folder = TUtils::GetCommonDirectory(AServer);
-    if (folder.startsWith(QStringLiteral("\\\\"))) {
-        const QString mount = qEnvironmentVariable("OVRIX_BENCH_MOUNT", QStringLiteral("/mnt"));
-        folder = mount + u'/' + folder.mid(2).replace(u'\\', u'/');
-    }
-    return folder;
+    return Platform::ShareFolder(TUtils::GetCommonDirectory(AServer));
 }
 
 // A folder the files can be written into; otherwise the reason.
@@ -126,8 +120,13 @@ int main(int argc, char* argv[]) {
                        "окна программы."));
     cli.Add({{QStringLiteral("port")},
              QStringLiteral("порт[@скорость]"),
-             QStringLiteral("Порт изделия, при необходимости со скоростью: /dev/ttyUSB0 или "
-                            "/dev/ttyUSB0@9600. Повторяется для каждого изделия.")});
+             QStringLiteral("Порт изделия, при необходимости со скоростью: %1 или %1@9600. "
+                            "Повторяется для каждого изделия.")
+#ifdef Q_OS_WIN
+                 .arg(QStringLiteral("COM3"))});
+#else
+                 .arg(QStringLiteral("/dev/ttyUSB0"))});
+#endif
     cli.Add({{QStringLiteral("rate")},
              QStringLiteral("скорость"),
              QStringLiteral("Скорость портов, для которых она не указана (по умолчанию 9600).")});
@@ -210,7 +209,9 @@ int main(int argc, char* argv[]) {
     }
 
     Platform::OnStopRequest(&app, [] { QCoreApplication::quit(); });
-    TBenchConsole console(Platform::StandardOutputIsTerminal(), folder);
+    // A console that cannot draw the table (no virtual-terminal mode) gets timestamped lines.
+    TBenchConsole console(Platform::StandardOutputIsTerminal() && Platform::PrepareTerminal(),
+                          folder);
     std::vector<std::unique_ptr<TBenchRecorder>> recorders;
     for (const TPortChoice& choice : ports)
         recorders.push_back(std::make_unique<TBenchRecorder>(

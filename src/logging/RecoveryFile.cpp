@@ -22,7 +22,8 @@ QString TRecoveryFile::SetFolder(QString AFolder) {
 QString TRecoveryFile::Folder() {
     if (!FolderOverride().isEmpty())
         return FolderOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+    // The machine's own data, never roamed (%LOCALAPPDATA% on Windows).
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/recovery");
 }
 

@@ -16,6 +16,8 @@
 #include <utility>
 
 #ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -50,12 +52,15 @@ QString Clean(const QString& AFolder) {
 }
 } // namespace
 
+// The folder is one a system installs programs into.
+bool IsSystemProgramFolder(const QString& AFolder);
+
 bool RunsInstalled() {
     if (InstalledOverride())
         return *InstalledOverride();
     const QString folder = Clean(QCoreApplication::applicationDirPath());
-    return folder == Clean(QStringLiteral(OVRIX_INSTALL_BINDIR)) ||
-           folder.startsWith(QStringLiteral("/usr/")) || !QFileInfo(folder).isWritable();
+    return folder == Clean(QStringLiteral(OVRIX_INSTALL_BINDIR)) || IsSystemProgramFolder(folder) ||
+           !QFileInfo(folder).isWritable();
 }
 
 // The system's own sync of AFile, for each system below.
@@ -78,12 +83,31 @@ bool SyncToDisk(QFileDevice& AFile) {
 QString SettingsFile(const QString& AName, const QString& APortableFolder) {
     if (!RunsInstalled())
         return APortableFolder.isEmpty() ? AName : QDir(APortableFolder).filePath(AName);
+#ifdef Q_OS_WIN
+    // %APPDATA%, which follows the user from one computer to the next.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+#endif
     QDir().mkpath(folder);
     return QDir(folder).filePath(AName);
 }
 
 #ifdef Q_OS_WIN
+
+QString ShareFolder(const QString& APath) {
+    return APath;
+}
+
+bool IsSystemProgramFolder(const QString& AFolder) {
+    for (const char* variable : {"ProgramFiles", "ProgramW6432", "ProgramFiles(x86)"}) {
+        const QString programs = qEnvironmentVariable(variable);
+        if (!programs.isEmpty() &&
+            (AFolder + u'/').startsWith(Clean(programs) + u'/', Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 QString PortDevicePath(const QString& APortName) {
     return APortName.startsWith(QStringLiteral("\\\\")) ? APortName
@@ -107,12 +131,55 @@ bool SyncFile(QFileDevice& AFile) {
 }
 
 QString OwnAddress() {
-    // Not looked up on Windows yet: the bench server is then chosen by its number only.
-    return {};
+    WSADATA winsock{};
+    if (::WSAStartup(MAKEWORD(2, 2), &winsock) != 0)
+        return {};
+    QString result;
+    char host[256] = {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::gethostname(host, sizeof host - 1) == 0 &&
+        ::getaddrinfo(host, nullptr, &hints, &list) == 0) {
+        for (const addrinfo* entry = list; entry && result.isEmpty(); entry = entry->ai_next) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            if (ntohl(address->sin_addr.s_addr) >> 24 == 127)
+                continue;
+            char text[INET_ADDRSTRLEN] = {};
+            if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+                result = QString::fromLatin1(text);
+        }
+        ::freeaddrinfo(list);
+    }
+    ::WSACleanup();
+    return result;
 }
 
 bool StandardOutputIsTerminal() {
     return ::_isatty(::_fileno(stdout)) != 0;
+}
+
+void PrepareStandardStreams() {
+    static bool prepared = false;
+    if (std::exchange(prepared, true))
+        return;
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((output == nullptr || output == INVALID_HANDLE_VALUE) &&
+        ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+bool PrepareTerminal() {
+    // The table is drawn with the escape sequences of a terminal, in UTF-8.
+    ::SetConsoleOutputCP(CP_UTF8);
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return ::GetConsoleMode(output, &mode) != 0 &&
+           ::SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 TTerminalSize TerminalSize() {
@@ -128,9 +195,13 @@ QPointer<QObject> GStopContext;
 std::function<void()> GStopAction;
 
 // Runs on a thread of its own: the action is queued to the event loop.
-BOOL WINAPI ConsoleEvent(DWORD) {
+BOOL WINAPI ConsoleEvent(DWORD AEvent) {
     if (GStopContext)
         QMetaObject::invokeMethod(GStopContext.data(), GStopAction, Qt::QueuedConnection);
+    // A closed console, a logoff or a shutdown ends the process as soon as this returns: it
+    // waits here until the program has ended by itself (the system gives it a few seconds).
+    if (AEvent == CTRL_CLOSE_EVENT || AEvent == CTRL_LOGOFF_EVENT || AEvent == CTRL_SHUTDOWN_EVENT)
+        ::Sleep(INFINITE);
     return TRUE;
 }
 } // namespace
@@ -277,6 +348,17 @@ bool OnSignal(int ASignal, QObject* AContext, std::function<void()> AAction) {
 }
 } // namespace
 
+bool IsSystemProgramFolder(const QString& AFolder) {
+    return AFolder.startsWith(QStringLiteral("/usr/"));
+}
+
+QString ShareFolder(const QString& APath) {
+    if (!APath.startsWith(QStringLiteral("\\\\")))
+        return APath;
+    const QString mount = qEnvironmentVariable("OVRIX_BENCH_MOUNT", QStringLiteral("/mnt"));
+    return mount + u'/' + APath.mid(2).replace(u'\\', u'/');
+}
+
 QString PortDevicePath(const QString& APortName) {
     return APortName.startsWith(u'/') ? APortName : QStringLiteral("/dev/") + APortName;
 }
@@ -307,6 +389,12 @@ QString OwnAddress() {
 
 bool StandardOutputIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+void PrepareStandardStreams() {}
+
+bool PrepareTerminal() {
+    return true;
 }
 
 TTerminalSize TerminalSize() {

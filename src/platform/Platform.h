@@ -9,21 +9,22 @@ class QFileDevice;
 class QObject;
 
 // Where the program keeps its files, and every call that differs between operating systems: the
-// one place a port to another system has to look at. QtCore only. The POSIX side is what runs
-// and is tested (Linux); the Windows side uses the Win32 equivalents and is not built by CI.
+// one place a port to another system has to look at. QtCore only. Linux and Windows (cross-built
+// with MinGW-w64 and tested under Wine) each have their side below.
 namespace Platform {
 
 // The program runs from its installation: its folder is the installation's bin folder (known
-// when it was built), a system folder, or one it cannot write. A build folder or a portable copy
+// when it was built), a system folder (/usr, Program Files), or one it cannot write. A build folder or a portable copy
 // is not installed.
 bool RunsInstalled();
 // Has the program count as installed or not, whatever its folder; none restores the check.
 // Returns what it replaces (tests).
 std::optional<bool> SetRunsInstalledForTests(std::optional<bool> AInstalled);
 
-// Where the settings file AName is read and written. Installed: the user's configuration folder,
-// made when missing (also for root, so that nothing is written under /usr or the current
-// folder). Otherwise: APortableFolder, where a build folder or a portable copy keeps it.
+// Where the settings file AName is read and written. Installed: the user's configuration folder
+// (%APPDATA% on Windows), made when missing (also for root, so that nothing is written under /usr
+// or the current folder). Otherwise: APortableFolder, where a build folder or a portable copy
+// keeps it.
 QString SettingsFile(const QString& AName, const QString& APortableFolder);
 
 // The device a port name stands for: a path as it is, otherwise "/dev/NAME" ("\\.\\NAME" on
@@ -31,6 +32,11 @@ QString SettingsFile(const QString& AName, const QString& APortableFolder);
 QString PortDevicePath(const QString& APortName);
 // The port can be opened now and no other program holds it (a lock file, an exclusive lock).
 bool CanOpenPortAlone(const QString& ADevicePath);
+
+// Where a Windows share (\\\\host\\share\\…) is reached: on Windows the path itself; elsewhere
+// where it is mounted, under OVRIX_BENCH_MOUNT (default /mnt) as host/share/…. Any other path is
+// returned as it is.
+QString ShareFolder(const QString& APath);
 
 // Pushes what was written to AFile onto the disk; false when the system refused.
 bool SyncToDisk(QFileDevice& AFile);
@@ -48,6 +54,13 @@ struct TTerminalSize {
     int Rows = 24;
 };
 bool StandardOutputIsTerminal();
+// Gives a program without a console of its own (the window's, on Windows) the console it was
+// started from for its standard output and error, where they lead nowhere, and has the console
+// take UTF-8 text.
+void PrepareStandardStreams();
+// Makes standard output take UTF-8 text and a terminal's escape sequences (the Windows console's
+// virtual-terminal mode); false where the console refused.
+bool PrepareTerminal();
 // The size of the terminal standard output goes to; 80 x 24 when it cannot be told.
 TTerminalSize TerminalSize();
 
