@@ -65,23 +65,6 @@ TTrendsPage::TChooseFileHook& SaveImageHook() {
     return hook;
 }
 
-// The stages the heaters number alike: 0 stand-by, 1 preparation, 2 ignition, 3 operation,
-// 4 blow-down, 5 test; anything else is shown as one more colour.
-struct TStageLook {
-    const char* Name;
-    TAlphaColor Color;
-};
-constexpr TStageLook StageLooks[] = {
-    {"Ожидание", 0xFFBDBDBD},   {"Подготовка", 0xFF81D4FA}, {"Розжиг", 0xFFFFA726},
-    {"Работа", 0xFF66BB6A},     {"Продувка", 0xFFAB47BC},   {"Тест", 0xFF8D6E63},
-    {"Неизвестно", 0xFF546E7A},
-};
-constexpr std::int32_t OtherStage = 6;
-
-std::size_t StageSlot(std::int32_t AStage) {
-    return static_cast<std::size_t>(AStage >= 0 && AStage < OtherStage ? AStage : OtherStage);
-}
-
 // Ticks at a round step: the spread of ten or fewer steps that fit the span. The axis spreads
 // its ticks evenly, so the chosen windows (a minute, ten, an hour) get round steps.
 int TimeTickCount(qint64 ASpan) {
@@ -107,10 +90,6 @@ QString Number(float AValue, int ADecimals = 0) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(AValue, 'f', ADecimals);
-}
-
-QString FileNameOf(const QString& APath) {
-    return QFileInfo(APath).fileName();
 }
 
 } // namespace
@@ -383,14 +362,6 @@ void TTrendsPage::AlignPlotAreas() {
     PlaceMarkers();
 }
 
-QColor TTrendsPage::StageColor(std::int32_t AStage) {
-    return QColor::fromRgba(StageLooks[StageSlot(AStage)].Color);
-}
-
-QString TTrendsPage::StageName(std::int32_t AStage) {
-    return QString::fromUtf8(StageLooks[StageSlot(AStage)].Name);
-}
-
 void TTrendsPage::AddSample(qint64 ATime, const TDeviceLogRecord& ARecord) {
     FSamples.Append(ATime, ARecord);
     if (!IsReplaying())
@@ -437,19 +408,6 @@ void TTrendsPage::EndReplay() {
     FFollowing = true;
     UpdateButtons();
     Redraw();
-}
-
-qint64 TTrendsPage::ReplayStart(const QString& AFileName) {
-    static const QRegularExpression stamp(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}) \\["));
-    const QRegularExpressionMatch match = stamp.match(FileNameOf(AFileName));
-    if (match.hasMatch()) {
-        const QDateTime named =
-            QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-        if (named.isValid())
-            return named.toMSecsSinceEpoch();
-    }
-    return QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
 }
 
 void TTrendsPage::RenderCharts(QPainter& APainter, const QRectF& ATarget) {

@@ -155,6 +155,10 @@ private:
     void SaveImageClick();
     void Report(const QString& AText, TAlphaColor AColor) const;
 
+    // The stages the heaters number alike, 0 to 5, then one slot for any other.
+    static constexpr std::int32_t OtherStage = 6;
+    static std::size_t StageSlot(std::int32_t AStage);
+
     TSession& FLiveSession;
     // Where "Открыть лог..." starts.
     QString FLastLogFolder;

@@ -5,6 +5,7 @@
 #include "LogReader.h"
 #include "Logging.h"
 #include "MainPage.h"
+#include "OvrixVersion.h"
 #include "RecoveryOffer.h"
 #include "SimpleSidebar.h"
 #include "StyleColors.h"
@@ -191,9 +192,11 @@ void TFormMain::ConnectSession() {
         UpdateProgramStatus(QStringLiteral("Просмотр лога закрыт: показан текущий сеанс"),
                             TStatusColors::Success);
     });
+#ifdef OVRIX_HAVE_CHARTS
     connect(FTrendsPage, &TTrendsPage::OpenLogRequested, this, &TFormMain::OpenLog);
     connect(FTrendsPage, &TTrendsPage::ReportRequested, this, &TFormMain::ReportClick);
     connect(FTrendsPage, &TTrendsPage::PrintRequested, this, &TFormMain::PrintClick);
+#endif
     connect(FMainPage, &TMainPage::ReportRequested, this, &TFormMain::ReportClick);
     connect(FMainPage, &TMainPage::DeviceInfoRequested, this, &TFormMain::ShowDeviceInfo);
     connect(FSidebar, &TSimpleSidebar::ItemClicked, this, &TFormMain::SidebarItemClick);
@@ -445,13 +448,20 @@ void TFormMain::CreateAboutPage() {
         TextLabel(QStringLiteral("Версия: 1.0.15"), block, 36, TColorNames::Grey, "LabelVersion");
     version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(version);
+    if (const QString limits = QString::fromUtf8(OVRIX_BUILD_LIMITS); !limits.isEmpty()) {
+        auto* limitsLabel = TextLabel(limits, block, 16, TColorNames::Grey, "LabelBuildLimits");
+        limitsLabel->setWordWrap(true);
+        column->addWidget(limitsLabel);
+    }
     column->addStretch(1);
     scroll->setWidget(block);
 }
 
 void TFormMain::CreateTrendsPage() {
+#ifdef OVRIX_HAVE_CHARTS
     FTrendsPage = new TTrendsPage(FSidebar->ContentArea(), FSession, this);
     FTrendsPage->hide();
+#endif
 }
 
 void TFormMain::CreateBenchesPage() {
@@ -475,7 +485,8 @@ void TFormMain::CreateSidebarItems() {
     TSidebarItem* settings = add(QStringLiteral("Настройки"), QStringLiteral("\u2699\uFE0F"),
                                  FSettingsPage, TPage::Settings);
     add(QStringLiteral("Стенды"), QStringLiteral("📡"), FBenchesPage, TPage::Benches);
-    add(QStringLiteral("Графики"), QStringLiteral("📈"), FTrendsPage, TPage::Trends);
+    if (FTrendsPage)
+        add(QStringLiteral("Графики"), QStringLiteral("📈"), FTrendsPage, TPage::Trends);
     add(QStringLiteral("Главная"), QStringLiteral("🏠"), FMainPage, TPage::Main);
     FSidebar->SetSelectedItem(settings);
 }
@@ -497,8 +508,10 @@ void TFormMain::CreateShortcuts() {
     }
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated,
             FConnectionSettings, &TConnectionSettingsLayout::TogglePort);
+#ifdef OVRIX_HAVE_CHARTS
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this), &QShortcut::activated,
             FTrendsPage, &TTrendsPage::ChooseLogToOpen);
+#endif
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), this), &QShortcut::activated,
             this, &TFormMain::ReportClick);
 }
@@ -591,7 +604,8 @@ bool TFormMain::OpenLog(const QString& AFileName) {
     const QString caption = QStringLiteral("лог «%1» — %2, строк: %3")
                                 .arg(name, device, QString::number(log.Records.size()));
     FSession.ShowReplay({AFileName, caption, log.Records, log.Comment, log.CommonLines, log.Error});
-    ShowPage(TPage::Trends);
+    // Without the charts the journal shows the log.
+    ShowPage(FTrendsPage ? TPage::Trends : TPage::Main);
     if (log.Error) {
         UpdateProgramStatus(
             QStringLiteral("Лог «%1» (%2) прочитан не до конца: %3. Показаны "
@@ -714,10 +728,17 @@ TReportContent TFormMain::DeviceInfo() const {
 }
 
 std::optional<QString> TFormMain::WriteReport(const QString& APath) {
-    return DiagnosticReport::WritePdf(APath, ReportContent(),
-                                      [this](QPainter& APainter, const QRectF& ATarget) {
-                                          FTrendsPage->RenderCharts(APainter, ATarget);
-                                      });
+    return DiagnosticReport::WritePdf(APath, ReportContent(), ChartsPainter());
+}
+
+DiagnosticReport::TChartsPainter TFormMain::ChartsPainter() const {
+#ifdef OVRIX_HAVE_CHARTS
+    return [this](QPainter& APainter, const QRectF& ATarget) {
+        FTrendsPage->RenderCharts(APainter, ATarget);
+    };
+#else
+    return {};
+#endif
 }
 
 void TFormMain::PrepareReport(std::function<void()> ADone) {
@@ -795,12 +816,8 @@ void TFormMain::PrintClick() {
         if (dialog.exec() != QDialog::Accepted)
             return;
         QString error;
-        const bool printed = DiagnosticReport::Paint(
-            printer, ReportContent(),
-            [this](QPainter& APainter, const QRectF& ATarget) {
-                FTrendsPage->RenderCharts(APainter, ATarget);
-            },
-            &error);
+        const bool printed =
+            DiagnosticReport::Paint(printer, ReportContent(), ChartsPainter(), &error);
         UpdateProgramStatus(printed ? QStringLiteral("Отчёт отправлен на печать")
                                     : QStringLiteral("Отчёт не напечатан: ") + error,
                             printed ? TStatusColors::Success : TStatusColors::Error);

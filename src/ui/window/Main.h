@@ -141,6 +141,8 @@ private:
     void CreateTrendsPage();
     void CreateBenchesPage();
     TReportContent ReportHeader() const;
+    // Draws the charts into a report; none without Qt Charts.
+    DiagnosticReport::TChartsPainter ChartsPainter() const;
     void CreateSidebarItems();
     void CreateShortcuts();
     void HookSettingsPanel();
