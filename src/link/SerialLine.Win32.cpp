@@ -96,7 +96,19 @@ bool TSerialLine::Open() {
         line.fAbortOnError = FALSE;
         line.fDtrControl = DTR_CONTROL_ENABLE;
         line.fRtsControl = RTS_CONTROL_ENABLE;
-        ready = ::SetCommState(handle, &line) != 0 && ::SetCommTimeouts(handle, &timeouts) != 0;
+        ready = ::SetCommState(handle, &line) != 0;
+        if (!ready) {
+            // A line without modem lines (a virtual port) refuses them and still carries data:
+            // the settings go without them, and the lines are raised where they exist.
+            line.fDtrControl = DTR_CONTROL_DISABLE;
+            line.fRtsControl = RTS_CONTROL_DISABLE;
+            ready = ::SetCommState(handle, &line) != 0;
+            if (ready) {
+                ::EscapeCommFunction(handle, SETDTR);
+                ::EscapeCommFunction(handle, SETRTS);
+            }
+        }
+        ready = ready && ::SetCommTimeouts(handle, &timeouts) != 0;
     }
     if (!ready) {
         FImpl->Remember(::GetLastError());

@@ -18,8 +18,11 @@
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
 #include <io.h>
 #include <windows.h>
+
+#include <vector>
 #else
 #include <arpa/inet.h>
 #include <cerrno>
@@ -130,6 +133,34 @@ bool SyncFile(QFileDevice& AFile) {
     return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != 0;
 }
 
+// The first IPv4 address of an adapter that is up, loopback aside.
+QString AdapterAddress() {
+    ULONG size = 16 * 1024;
+    std::vector<char> buffer(size);
+    auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
+    const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    if (::GetAdaptersAddresses(AF_INET, flags, nullptr, adapters, &size) == ERROR_BUFFER_OVERFLOW) {
+        buffer.resize(size);
+        adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
+        if (::GetAdaptersAddresses(AF_INET, flags, nullptr, adapters, &size) != NO_ERROR)
+            return {};
+    }
+    for (const IP_ADAPTER_ADDRESSES* adapter = adapters; adapter; adapter = adapter->Next) {
+        if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK)
+            continue;
+        for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast;
+             unicast = unicast->Next) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(unicast->Address.lpSockaddr);
+            if (address->sin_family != AF_INET || ntohl(address->sin_addr.s_addr) >> 24 == 127)
+                continue;
+            char text[INET_ADDRSTRLEN] = {};
+            if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+                return QString::fromLatin1(text);
+        }
+    }
+    return {};
+}
+
 QString OwnAddress() {
     WSADATA winsock{};
     if (::WSAStartup(MAKEWORD(2, 2), &winsock) != 0)
@@ -153,7 +184,8 @@ QString OwnAddress() {
         ::freeaddrinfo(list);
     }
     ::WSACleanup();
-    return result;
+    // The host name may name loopback only (a Wine prefix on Debian does): the adapters tell.
+    return result.isEmpty() ? AdapterAddress() : result;
 }
 
 bool StandardOutputIsTerminal() {

@@ -77,6 +77,9 @@ TEST_F(IntermediateSaveTest, FileLogSnapshotCopiesTheLogFileAndPendingLines) {
 }
 
 TEST_F(IntermediateSaveTest, FileLogWhoseFileIsMissingSaysSo) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows keeps the file a log writes into from being removed";
+#endif
     const auto log = TLogging::Create(0, 12, 345);
     log->SetCommonParameters({"A"});
     log->WriteLine("ждёт");

@@ -13,7 +13,11 @@ const QString LogLocationTitle = "Выберите место для сохра�
 
 TEST_F(LogTest, FolderNamesInAnyScriptSurviveTheSettingsFile) {
     const QString names[] = {"Логи испытаний", "日志 测试", "mixed Ölwärme, a=b; #1",
-                             "  leading and trailing  "};
+#ifndef Q_OS_WIN
+                             // Windows cuts the spaces off a name's end.
+                             "  leading and trailing  "
+#endif
+    };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString folder = PathIn(name);

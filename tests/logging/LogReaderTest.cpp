@@ -194,7 +194,10 @@ TEST_F(LogTest, FileThatCannotBeReadIsRefusedWithoutALine) {
     };
     const Case cases[] = {{"missing file", PathIn("нет такого.txt"), "файл не найден"},
                           {"folder", MakeFolder("папка"), "это не обычный файл"},
-                          {"device without an end", "/dev/zero", "это не обычный файл"}};
+#ifndef Q_OS_WIN
+                          {"device without an end", "/dev/zero", "это не обычный файл"}
+#endif
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TDeviceLog read = TLogReader::ReadFile(c.Path);

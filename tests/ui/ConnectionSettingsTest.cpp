@@ -25,7 +25,8 @@ void WriteText(const QString& APath, const QByteArray& AText) {
 QStringList ReadLines(const QString& APath) {
     QFile file(APath);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll()).split('\n');
+    // Windows writes its INI files with CR LF.
+    return QString::fromUtf8(file.readAll()).remove(u'\r').split('\n');
 }
 
 // Counts the notifications of a model from the moment it is attached.

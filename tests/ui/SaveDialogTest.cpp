@@ -178,6 +178,9 @@ TEST_F(SaveDialog, CompletesThePathAndRefusesWhatCannotBeSaved) {
 }
 
 TEST_F(SaveDialog, BrowseStartsAtThePathTypedAndTakesTheFileChosen) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows' Documents folder is the profile's own, not one under HOME";
+#endif
     const QString logs = app.Path(QStringLiteral("logs/"));
     const QString last = app.Path(QStringLiteral("last/"));
     const QString fileName = recording.Log()->FileName();
