@@ -8,10 +8,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <utility>
 
@@ -135,9 +136,18 @@ QString WriteNewFile(const QString& AFolder, const QString& AName, const QString
     for (const QString& line : ALines)
         content += LogLines::Encode(line);
     const QString wanted = AFolder + AName;
-    QTemporaryFile file(AFolder + QStringLiteral(".ovrix-new-XXXXXX"));
-    if (!file.open() || !LogLines::WriteAll(file, content) || !file.flush() ||
-        !Platform::SyncToDisk(file))
+    // A file of its own beside the target, really closed before it is renamed: Windows renames
+    // no file that is still open (a temporary file of Qt's stays open until it is destroyed).
+    QFile file;
+    while (!file.isOpen()) {
+        file.setFileName(AFolder + QStringLiteral(".ovrix-new-%1")
+                                       .arg(QRandomGenerator::global()->generate(), 8, 16, u'0'));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists())
+            throw EFileOperationFailed("Cannot write file " + wanted.toStdString(),
+                                       file.errorString());
+    }
+    auto removeLeftover = qScopeGuard([&file] { file.remove(); });
+    if (!LogLines::WriteAll(file, content) || !file.flush() || !Platform::SyncToDisk(file))
         throw EFileOperationFailed("Cannot write file " + wanted.toStdString(), file.errorString());
     file.close();
     for (int copy = 1;; ++copy) {
@@ -147,7 +157,7 @@ QString WriteNewFile(const QString& AFolder, const QString& AName, const QString
         // Qt's rename refuses a name that exists, atomically where the system can.
         QFile moved(file.fileName());
         if (moved.rename(path)) {
-            file.setAutoRemove(false);
+            removeLeftover.dismiss();
             return path;
         }
         if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
