@@ -214,6 +214,32 @@ std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError) {
     return live;
 }
 
+std::optional<QDateTime> LeadingLiveTime(const QByteArray& APayload) {
+    // {"time":"2026-12-13T10:31:07.250Z",
+    static constexpr QByteArrayView Head = "{\"time\":\"";
+    static constexpr QByteArrayView Shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    static constexpr qsizetype TimeAt = 9;
+    if (APayload.size() < TimeAt + Shape.size() + 2 || !APayload.startsWith(Head) ||
+        APayload[TimeAt + Shape.size()] != '"' || APayload[TimeAt + Shape.size() + 1] != ',')
+        return std::nullopt;
+    for (qsizetype at = 0; at < Shape.size(); ++at) {
+        const char character = APayload[TimeAt + at];
+        if (Shape[at] == 'd' ? (character < '0' || character > '9') : character != Shape[at])
+            return std::nullopt;
+    }
+    const auto number = [&APayload](qsizetype AFrom, qsizetype ALength) {
+        int value = 0;
+        for (qsizetype at = TimeAt + AFrom; at < TimeAt + AFrom + ALength; ++at)
+            value = value * 10 + (APayload[at] - '0');
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 std::optional<TTopic> ParseTopic(const QString& ATopic) {
     const QStringList parts = ATopic.split(u'/');
     if (parts.size() < 4 || parts.size() > 5 || parts[0] != QLatin1String("ovrix"))
