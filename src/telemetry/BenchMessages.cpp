@@ -63,6 +63,16 @@ const QStringList& ValueKeys() {
     return keys;
 }
 
+namespace {
+// An ISO 8601 time; invalid as well where TimeText() could not write it again (its year in UTC
+// outside 1 to 9999, as an offset may push it).
+QDateTime ReadTime(const QString& AText) {
+    const QDateTime time = QDateTime::fromString(AText, Qt::ISODateWithMs);
+    const int year = time.toUTC().date().year();
+    return time.isValid() && year >= 1 && year <= 9999 ? time : QDateTime();
+}
+} // namespace
+
 QString TimeText(const QDateTime& ATime) {
     return ATime.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
@@ -159,8 +169,7 @@ std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError) {
             return fail(QStringLiteral("нет строки «%1»").arg(QLatin1String(key)));
         *field = message.value(QLatin1String(key)).toString();
     }
-    live.Time =
-        QDateTime::fromString(message.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    live.Time = ReadTime(message.value(QLatin1String("time")).toString());
     if (!live.Time.isValid())
         return fail(QStringLiteral("нет времени «time»"));
     const QJsonObject values = message.value(QLatin1String("values")).toObject();
@@ -330,7 +339,7 @@ std::optional<THeaterStatus> ParseHeaterStatus(const QByteArray& APayload, QStri
             *AError = QStringLiteral("неизвестное состояние «%1»").arg(status.State);
         return std::nullopt;
     }
-    status.Time = QDateTime::fromString(time, Qt::ISODateWithMs);
+    status.Time = ReadTime(time);
     if (!status.Time.isValid()) {
         if (AError)
             *AError = QStringLiteral("нет времени «time»");

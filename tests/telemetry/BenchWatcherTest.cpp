@@ -87,6 +87,10 @@ TEST(BenchMessages, StatusesReadBackAsTheyWereWrittenAndBrokenOnesSayWhy) {
          "нет строки «time»"},
         {R"({"state":"streaming","port":"p","product":"30QZ","firmware":"1","time":"soon"})", false,
          "нет времени «time»"},
+        // In UTC it falls in the year 10000, which no message can carry.
+        {R"({"state":"closed","port":"p","product":"30QZ","firmware":"1",)"
+         R"("time":"9999-12-31T23:00:00.000-05:00"})",
+         false, "нет времени «time»"},
         {R"({"state":"gone","port":"p","product":"30QZ","firmware":"1","time":"x"})", false,
          "неизвестное состояние «gone»"},
         {R"({"state":"closed","port":7,"product":"30QZ","firmware":"1","time":"x"})", false,
