@@ -209,7 +209,7 @@ int TBenchTreeModel::HeaterRow(const TBenchNode& ANode, const QString& ASerial) 
 }
 
 QModelIndex TBenchTreeModel::BenchIndex(const TBenchNode& ANode, int AColumn) const {
-    return createIndex(BenchRow(*ANode.Bench), AColumn, nullptr);
+    return createIndex(ANode.Row, AColumn, nullptr);
 }
 
 QModelIndex TBenchTreeModel::Find(const QString& ASite, const QString& ABench,
@@ -238,12 +238,15 @@ void TBenchTreeModel::Flush() {
         FChangedHeaters.isEmpty())
         return;
     FNow = QDateTime::currentMSecsSinceEpoch();
+    const bool inserted = !FNewBenches.empty() || !FNewHeaters.empty();
     for (const TWatchedBench* bench : FNewBenches) {
         const int row = BenchRow(*bench);
         beginInsertRows({}, row, row);
-        auto node = std::make_unique<TBenchNode>(TBenchNode{bench, {}});
+        auto node = std::make_unique<TBenchNode>(TBenchNode{bench, {}, row});
         FNodes.insert(bench, node.get());
         FBenches.insert(FBenches.begin() + row, std::move(node));
+        for (std::size_t after = std::size_t(row) + 1; after < FBenches.size(); ++after)
+            FBenches[after]->Row = int(after);
         endInsertRows();
     }
     for (const TWatchedHeater* heater : FNewHeaters) {
@@ -268,7 +271,7 @@ void TBenchTreeModel::Flush() {
     FNewHeaters.clear();
     FChangedBenches.clear();
     FChangedHeaters.clear();
-    emit Flushed();
+    emit Flushed(inserted);
 }
 
 void TBenchTreeModel::RefreshAges() {

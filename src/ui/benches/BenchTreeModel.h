@@ -57,8 +57,8 @@ public:
     static QString HeaterStateText(const QString& AState);
 
 signals:
-    // Rows were inserted or updated by a Flush().
-    void Flushed();
+    // Rows were inserted (AInserted) or updated by a Flush().
+    void Flushed(bool AInserted);
 
 private:
     struct THeaterRow {
@@ -68,6 +68,8 @@ private:
     struct TBenchNode {
         const TWatchedBench* Bench;
         std::vector<THeaterRow> Heaters;
+        // Its row, kept as benches are inserted: the views ask for a heater's parent very often.
+        int Row;
     };
 
     void Gather();

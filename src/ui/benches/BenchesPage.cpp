@@ -32,6 +32,8 @@ constexpr TAlphaColor TroubleText = 0xFFB22222; // firebrick
 
 constexpr int AgeColumn = static_cast<int>(TBenchTreeModel::TColumn::Age);
 constexpr int StateRefreshMs = 250;
+constexpr int FitQuietMs = 300;
+constexpr int FitEveryMs = 2000;
 
 // A text from the broker as the state line may show it: no control character, no longer than a
 // line.
@@ -128,6 +130,10 @@ TBenchesPage::TBenchesPage(QWidget* AParent, TSession& ASession, IMainForm* AFor
     FStateTimer.setSingleShot(true);
     FStateTimer.setInterval(StateRefreshMs);
     connect(&FStateTimer, &QTimer::timeout, this, &TBenchesPage::ShowWatcherState);
+    FFitTimer.setSingleShot(true);
+    FFitTimer.setInterval(FitQuietMs);
+    connect(&FFitTimer, &QTimer::timeout, this, &TBenchesPage::FitColumns);
+    FSinceFit.start();
 
     ShowWatcherState();
     Listed();
@@ -191,6 +197,7 @@ void TBenchesPage::Disconnect() {
     FWatcher.reset();
     FAgeTimer.stop();
     FStateTimer.stop();
+    FFitTimer.stop();
     FConnectButton->setText(QStringLiteral("Подключиться"));
     ShowWatcherState();
     Listed();
@@ -247,11 +254,19 @@ void TBenchesPage::ExpandBenches(const QModelIndex& AParent, int AFirst, int ALa
         FTree->expand(FModel->index(row, 0));
 }
 
+void TBenchesPage::FitColumns() {
+    FFitTimer.stop();
+    FSinceFit.restart();
+    for (int column = 0; column < AgeColumn; ++column)
+        FTree->resizeColumnToContents(column);
+}
+
 // After rows came: the columns fit their texts, an awaited heater is chosen.
-void TBenchesPage::Listed() {
-    if (FModel->rowCount() > 0)
-        for (int column = 0; column < AgeColumn; ++column)
-            FTree->resizeColumnToContents(column);
+void TBenchesPage::Listed(bool AInserted) {
+    if (AInserted && FSinceFit.elapsed() >= FitEveryMs)
+        FitColumns();
+    else if (AInserted)
+        FFitTimer.start();
     if (!FAwaitedSerial.isEmpty() && Choose(FAwaitedSite, FAwaitedBench, FAwaitedSerial))
         FAwaitedSerial.clear();
     if (!FWatcher)

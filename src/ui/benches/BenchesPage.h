@@ -4,6 +4,7 @@
 #include "BenchWatcher.h"
 #include "Session.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -59,7 +60,8 @@ signals:
 private:
     void ConnectClick();
     void ShowWatcherState();
-    void Listed();
+    void Listed(bool AInserted = false);
+    void FitColumns();
     void ExpandBenches(const QModelIndex& AParent, int AFirst, int ALast);
     void ChooseCurrent();
     void UpdateShowButton();
@@ -80,6 +82,10 @@ private:
     QTimer FAgeTimer;
     // The state line follows refusals at most this often, not once a message.
     QTimer FStateTimer;
+    // The columns are fitted to their texts once rows have stopped coming for a moment, and
+    // during a long burst at most this often: a fit measures a thousand rows.
+    QTimer FFitTimer;
+    QElapsedTimer FSinceFit;
     // The heater the session watches, by site, bench and serial; empty while none.
     QString FChosenSite;
     QString FChosenBench;
