@@ -3,6 +3,7 @@
 // packets, and settings files as the program writes them and as people edit them.
 //
 //   seeds FOLDER
+#include "BenchMessages.h"
 #include "HeaterModel.h"
 #include "KnownProducts.h"
 #include "Protocol1.h"
@@ -307,6 +308,37 @@ void SettingsSeeds() {
          "LastUsedPath=\"/home/engineer/Логи\"\n");
 }
 
+// What a bench publishes, as its publisher writes it, behind the byte that says what it is.
+void BrokerMessageSeeds() {
+    const auto seed = [](const char* AName, char AKind, const QByteArray& AMessage) {
+        const QByteArray bytes = AKind + AMessage;
+        Seed("broker_message", AName, TBytes(bytes.begin(), bytes.end()));
+    };
+    const QDateTime time(QDate(2026, 12, 13), QTime(10, 31, 7, 250), Qt::UTC);
+    const BenchMessages::THeater heater{"115_7001", "/dev/ttyUSB0", "30QZ", "22.3.5.7"};
+    TDeviceLogRecord record;
+    record.OperatingState = QStringLiteral("Работа");
+    record.Stage = 4;
+    record.Mode = 2;
+    record.LiquidTemperature = 71;
+    record.Voltage = 24.3;
+    seed("bench-online", 1,
+         BenchMessages::BenchOnline("pc", "0.1", {"/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    seed("bench-offline", 1, BenchMessages::BenchOffline());
+    seed("heater-status", 2, BenchMessages::HeaterStatus("streaming", heater, time));
+    seed("live", 3, BenchMessages::Live(heater, time, record));
+    seed("live-shown", 4, BenchMessages::Live(heater, time, record));
+    seed("topic-and-live", 0,
+         "ovrix/plant/b2/115_7002/live\n" +
+             BenchMessages::Live({"115_7002", "/dev/ttyUSB1", "35QZ", "22.3.5.8"}, time, record));
+    seed("topic-and-status", 0,
+         "ovrix/plant/b2/115_7003/status\n" + BenchMessages::HeaterStatus("no-data", heater, time));
+    seed("topic-of-a-log", 0,
+         "ovrix/plant/b1/115_7001/log\n" +
+             BenchMessages::LogClosed("2026-12-13 10-31-07 [115_7001].txt", 754, 81234,
+                                      QByteArray(64, 'a')));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -322,5 +354,6 @@ int main(int argc, char** argv) {
     Protocol5Seeds();
     OmniSeeds();
     SettingsSeeds();
+    BrokerMessageSeeds();
     return 0;
 }

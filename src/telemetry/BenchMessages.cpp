@@ -63,6 +63,16 @@ const QStringList& ValueKeys() {
     return keys;
 }
 
+namespace {
+// An ISO 8601 time; invalid as well where TimeText() could not write it again (its year in UTC
+// outside 1 to 9999, as an offset may push it).
+QDateTime ReadTime(const QString& AText) {
+    const QDateTime time = QDateTime::fromString(AText, Qt::ISODateWithMs);
+    const int year = time.toUTC().date().year();
+    return time.isValid() && year >= 1 && year <= 9999 ? time : QDateTime();
+}
+} // namespace
+
 QString TimeText(const QDateTime& ATime) {
     return ATime.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
@@ -159,8 +169,7 @@ std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError) {
             return fail(QStringLiteral("нет строки «%1»").arg(QLatin1String(key)));
         *field = message.value(QLatin1String(key)).toString();
     }
-    live.Time =
-        QDateTime::fromString(message.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    live.Time = ReadTime(message.value(QLatin1String("time")).toString());
     if (!live.Time.isValid())
         return fail(QStringLiteral("нет времени «time»"));
     const QJsonObject values = message.value(QLatin1String("values")).toObject();
@@ -212,6 +221,32 @@ std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError) {
         *field = *number;
     }
     return live;
+}
+
+std::optional<QDateTime> LeadingLiveTime(const QByteArray& APayload) {
+    // {"time":"2026-12-13T10:31:07.250Z",
+    static constexpr QByteArrayView Head = "{\"time\":\"";
+    static constexpr QByteArrayView Shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    static constexpr qsizetype TimeAt = 9;
+    if (APayload.size() < TimeAt + Shape.size() + 2 || !APayload.startsWith(Head) ||
+        APayload[TimeAt + Shape.size()] != '"' || APayload[TimeAt + Shape.size() + 1] != ',')
+        return std::nullopt;
+    for (qsizetype at = 0; at < Shape.size(); ++at) {
+        const char character = APayload[TimeAt + at];
+        if (Shape[at] == 'd' ? (character < '0' || character > '9') : character != Shape[at])
+            return std::nullopt;
+    }
+    const auto number = [&APayload](qsizetype AFrom, qsizetype ALength) {
+        int value = 0;
+        for (qsizetype at = TimeAt + AFrom; at < TimeAt + AFrom + ALength; ++at)
+            value = value * 10 + (APayload[at] - '0');
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
 }
 
 std::optional<TTopic> ParseTopic(const QString& ATopic) {
@@ -304,7 +339,7 @@ std::optional<THeaterStatus> ParseHeaterStatus(const QByteArray& APayload, QStri
             *AError = QStringLiteral("неизвестное состояние «%1»").arg(status.State);
         return std::nullopt;
     }
-    status.Time = QDateTime::fromString(time, Qt::ISODateWithMs);
+    status.Time = ReadTime(time);
     if (!status.Time.isValid()) {
         if (AError)
             *AError = QStringLiteral("нет времени «time»");

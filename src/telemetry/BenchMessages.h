@@ -52,6 +52,9 @@ struct TLive {
 // The live message APayload; none, with the reason in AError, when it is not one (not JSON, a
 // key missing, a value of the wrong kind).
 std::optional<TLive> ParseLive(const QByteArray& APayload, QString* AError);
+// The time of a live message that begins as Live() writes it ('{"time":"…Z",'), read from those
+// first bytes alone; none when the message does not begin so or the time is not one.
+std::optional<QDateTime> LeadingLiveTime(const QByteArray& APayload);
 
 // Where a message on the plant's broker comes from: "ovrix/SITE/BENCH/status" (a bench's own,
 // Serial empty) or "ovrix/SITE/BENCH/SERIAL/LEAF".

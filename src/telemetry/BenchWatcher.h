@@ -4,9 +4,11 @@
 #include "MqttClient.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -41,14 +43,20 @@ struct TWatchedHeater {
 };
 
 // Watches every bench of the plant on its broker (everything under "ovrix/"): the benches and
-// their heaters as their retained statuses and messages tell, kept in the order of site, bench
-// and serial, and every live message of every heater passed on as it comes. A message that is
-// not what the topic promises is counted and left out. Driven by the event loop, as its client
-// is; owned by the window.
+// their heaters as their retained statuses and messages tell, each found by a hash of its name,
+// and the live messages of the heaters read in full passed on as they come (every heater's until
+// ReadInFullOnly() names one; the others' only move their heater's time). A message that is not
+// what the topic promises is counted and left out; so, unread, is one over the bounds below, and
+// a heater or bench past the limit. Driven by the event loop, as its client is; owned by the
+// window.
 class TBenchWatcher : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr qsizetype MaxTopicBytes = 512;
+    static constexpr qsizetype MaxPayloadBytes = 64 * 1024;
+    static constexpr qsizetype DefaultLimit = 20000;
+
     explicit TBenchWatcher(TMqttOptions AOptions, QObject* AParent = nullptr);
     ~TBenchWatcher() override;
 
@@ -59,35 +67,70 @@ public:
     TMqttClient::TState State() const { return FClient->State(); }
     QString Reason() const { return FClient->Reason(); }
 
-    const std::vector<TWatchedBench>& Benches() const { return FBenches; }
-    const std::vector<TWatchedHeater>& Heaters() const { return FHeaters; }
-    // The heater of that name; null when none has been heard of.
+    // Copies in the order of site, bench and serial: for a look at a few, not for every message.
+    std::vector<TWatchedBench> Benches() const;
+    std::vector<TWatchedHeater> Heaters() const;
+    qsizetype BenchCount() const { return qsizetype(FBenches.size()); }
+    qsizetype HeaterCount() const { return qsizetype(FHeaters.size()); }
+    // The heater of that name; null when none has been heard of. Stays where it is while the
+    // watcher lives.
     const TWatchedHeater* Heater(const QString& ASite, const QString& ABench,
                                  const QString& ASerial) const;
     const TWatchedBench* Bench(const QString& ASite, const QString& ABench) const;
 
-    // Messages left out, and why the last one was.
+    // From now on only that heater's live messages are read in full and passed on; an empty
+    // serial: none.
+    void ReadInFullOnly(const QString& ASite, const QString& ABench, const QString& ASerial);
+    // How many heaters, and apart from them how many benches, are kept at most (20 000).
+    void SetLimit(qsizetype ALimit) { FLimit = ALimit; }
+    qsizetype Limit() const { return FLimit; }
+
+    // Messages left out for not being what their topic promises, and why the last one was.
     int Refused() const { return FRefused; }
     QString LastRefusal() const { return FLastRefusal; }
+    // Messages left unread for a payload over MaxPayloadBytes or a topic over MaxTopicBytes.
+    int PayloadsTooLarge() const { return FPayloadsTooLarge; }
+    int TopicsTooLong() const { return FTopicsTooLong; }
+    // Messages of heaters or benches left out because the limit was reached.
+    int OverLimit() const { return FOverLimit; }
+
+    // Handles one message as if the broker had delivered it.
+    void Receive(const QString& ATopic, const QByteArray& APayload);
 
 signals:
     void StateChanged(TMqttClient::TState AState, const QString& AReason);
-    // A bench or a heater was heard of for the first time, or its status changed.
-    void ListChanged();
+    // A bench was heard of for the first time (ANew), or its status changed.
+    void BenchChanged(const TWatchedBench& ABench, bool ANew);
+    // A heater was heard of for the first time (ANew), or its status, product, firmware or port
+    // changed. The time of its last message moves without a signal.
+    void HeaterChanged(const TWatchedHeater& AHeater, bool ANew);
     void LiveReceived(const BenchMessages::TLive& ALive, const QString& ASite,
                       const QString& ABench);
-    void Refusal(const QString& ATopic, const QString& AReason);
+    // A message was left out, for any reason above.
+    void Refusal();
 
 private:
-    void Receive(const QString& ATopic, const QByteArray& APayload);
     void Refuse(const QString& ATopic, const QString& AReason);
-    TWatchedBench& BenchEntry(const QString& ASite, const QString& ABench);
-    TWatchedHeater& HeaterEntry(const BenchMessages::TTopic& ATopic);
+    void TooLarge(const QString& ATopicStart, qsizetype ATopicBytes, qsizetype APayloadBytes);
+    // The bench, made when new; null past the limit.
+    TWatchedBench* BenchEntry(const QString& ASite, const QString& ABench);
+    TWatchedHeater* HeaterEntry(const BenchMessages::TTopic& ATopic, bool& ANew);
+    bool ReadLiveTime(const QString& ATopic, const QByteArray& APayload);
 
     TMqttOptions FOptions;
     std::unique_ptr<TMqttClient> FClient;
-    std::vector<TWatchedBench> FBenches;
-    std::vector<TWatchedHeater> FHeaters;
+    // Entries never move: the hashes and the signals' receivers hold them by address.
+    std::deque<TWatchedBench> FBenches;
+    std::deque<TWatchedHeater> FHeaters;
+    // "SITE/BENCH" and "SITE/BENCH/SERIAL", as the topics spell them.
+    QHash<QString, TWatchedBench*> FBenchIndex;
+    QHash<QString, TWatchedHeater*> FHeaterIndex;
+    bool FReadAllInFull{true};
+    QString FReadInFull;
+    qsizetype FLimit{DefaultLimit};
     int FRefused{0};
     QString FLastRefusal;
+    int FPayloadsTooLarge{0};
+    int FTopicsTooLong{0};
+    int FOverLimit{0};
 };

@@ -266,6 +266,17 @@ void TMqttClient::OnPublish(mosquitto*, void* AThis, int AMessageId) {
 
 void TMqttClient::OnMessage(mosquitto*, void* AThis, const mosquitto_message* AMessage) {
     auto* self = static_cast<TMqttClient*>(AThis);
+    const qsizetype topicBytes = qsizetype(std::strlen(AMessage->topic));
+    const qsizetype maxTopic = self->FOptions.MaxTopicBytes;
+    const qsizetype maxPayload = self->FOptions.MaxPayloadBytes;
+    if ((maxTopic > 0 && topicBytes > maxTopic) ||
+        (maxPayload > 0 && AMessage->payloadlen > maxPayload)) {
+        emit self->MessageTooLarge(
+            QString::fromUtf8(AMessage->topic,
+                              maxTopic > 0 ? std::min(topicBytes, maxTopic) : topicBytes),
+            topicBytes, AMessage->payloadlen);
+        return;
+    }
     emit self->MessageReceived(
         QString::fromUtf8(AMessage->topic),
         QByteArray(static_cast<const char*>(AMessage->payload), AMessage->payloadlen),

@@ -38,6 +38,10 @@ struct TMqttOptions {
     QByteArray WillPayload;
     bool WillRetain = false;
     int KeepAliveSeconds = 10;
+    // A message whose topic or payload is longer (in bytes) is not handed on, only told of by
+    // MessageTooLarge; 0: no bound.
+    qsizetype MaxTopicBytes = 0;
+    qsizetype MaxPayloadBytes = 0;
 };
 
 // One connection to an MQTT broker (libmosquitto), driven by the Qt event loop: its socket is
@@ -83,6 +87,10 @@ public:
 signals:
     void StateChanged(TMqttClient::TState AState, const QString& AReason);
     void MessageReceived(const QString& ATopic, const QByteArray& APayload, bool ARetained);
+    // A message over a bound of the options, left unread: ATopicStart is its topic cut to the
+    // bound.
+    void MessageTooLarge(const QString& ATopicStart, qsizetype ATopicBytes,
+                         qsizetype APayloadBytes);
 
 private:
     static void OnConnect(mosquitto* AClient, void* AThis, int AResult);

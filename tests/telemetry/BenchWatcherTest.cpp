@@ -87,6 +87,10 @@ TEST(BenchMessages, StatusesReadBackAsTheyWereWrittenAndBrokenOnesSayWhy) {
          "нет строки «time»"},
         {R"({"state":"streaming","port":"p","product":"30QZ","firmware":"1","time":"soon"})", false,
          "нет времени «time»"},
+        // In UTC it falls in the year 10000, which no message can carry.
+        {R"({"state":"closed","port":"p","product":"30QZ","firmware":"1",)"
+         R"("time":"9999-12-31T23:00:00.000-05:00"})",
+         false, "нет времени «time»"},
         {R"({"state":"gone","port":"p","product":"30QZ","firmware":"1","time":"x"})", false,
          "неизвестное состояние «gone»"},
         {R"({"state":"closed","port":7,"product":"30QZ","firmware":"1","time":"x"})", false,
@@ -167,4 +171,150 @@ TEST(BenchWatcher, ListsEveryBenchAndHeaterItHearsAndPassesTheirLiveMessagesOn) 
     EXPECT_EQ(lives.size(), 1) << "a refused message was passed on";
     EXPECT_EQ(watcher.Heaters().size(), 2u) << "a refused message made a heater";
     EXPECT_EQ(watcher.Benches()[1].Host, "pc2") << "offline, the bench is still named";
+}
+
+TEST(BenchMessages, TheLeadingTimeOfALiveMessageIsReadOnlyFromWhatThePublisherWrites) {
+    const BenchMessages::THeater heater{"115_7001", "/dev/ttyUSB0", "30QZ", "22.1.5.3"};
+    const QByteArray written = BenchMessages::Live(heater, Time, TDeviceLogRecord{});
+    ASSERT_EQ(BenchMessages::LeadingLiveTime(written), Time);
+    const QByteArray rest = written.mid(written.indexOf(','));
+    const struct {
+        QByteArray Payload;
+        bool Read;
+    } cases[] = {
+        {R"({"time":"2026-12-13T10:31:07.250Z")" + rest, true},
+        {R"({"time":"2026-12-13T10:31:07.250Z","values":)", true},
+        {R"({"time": "2026-12-13T10:31:07.250Z")" + rest, false},
+        {R"({"serial":"115_7001","time":"2026-12-13T10:31:07.250Z")" + rest, false},
+        {R"({"time":"2026-02-30T10:31:07.250Z")" + rest, false},
+        {R"({"time":"2026-12-13T24:31:07.250Z")" + rest, false},
+        {R"({"time":"2026-12-13T10:31:07.250+03:00")" + rest, false},
+        {R"({"time":"2026-12-13T10:31:07.2Z")" + rest, false},
+        {R"({"time":"2026-12-13T10:31:07.250Z"})", false},
+        {R"({"time":"2026-12-13T10:31:07.250Z)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BenchMessages::LeadingLiveTime(c.Payload).has_value(), c.Read)
+            << c.Payload.toStdString();
+}
+
+namespace {
+// A watcher of the page's kind on a broker of the test's own, and a bench publishing on it.
+class BenchWatcherOnBroker : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(broker.Start());
+        bench = std::make_unique<TMqttClient>(On(broker));
+        bench->Start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return bench->State() == TMqttClient::TState::Connected; }, 10000));
+        watcher = std::make_unique<TBenchWatcher>(On(broker));
+        watcher->Start();
+        // Subscribed once a marker comes through.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                bench->Publish("ovrix/marker", "", 0, false);
+                return QTest::qWaitFor([&] { return watcher->Refused() > 0; }, 200);
+            },
+            10000));
+    }
+    void Publish(const QString& ATopic, const QByteArray& APayload) {
+        ASSERT_TRUE(bench->Publish(ATopic, APayload, 1, false));
+    }
+    // Waits until the watcher has heard what was published: the broker delivers one publisher's
+    // messages to a subscriber in order, and a marker after them is refused.
+    void Settle() {
+        const QString marker = QStringLiteral("ovrix/marker-%1").arg(++FMarkers);
+        ASSERT_TRUE(bench->Publish(marker, "", 1, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return watcher->LastRefusal() == marker + ": неизвестная тема"; }, 10000));
+    }
+    static QByteArray Status(const QString& AState, const QString& ASerial,
+                             const QDateTime& ATime = Time) {
+        return BenchMessages::HeaterStatus(AState, {ASerial, "/dev/ttyUSB0", "30QZ", "22.3.5.7"},
+                                           ATime);
+    }
+
+    TBroker broker;
+    std::unique_ptr<TMqttClient> bench;
+    std::unique_ptr<TBenchWatcher> watcher;
+
+private:
+    int FMarkers = 0;
+};
+} // namespace
+
+// Each bound is refused and counted apart, just past its border and not at it; past the limit a
+// new heater or bench is left out while the known ones keep updating.
+TEST_F(BenchWatcherOnBroker, RefusesAndCountsWhatIsPastEachBound) {
+    watcher->SetLimit(2);
+    const int markersBefore = watcher->Refused();
+    const QString longSerial(512 - QString("ovrix/plant/b1//status").size(), u'7');
+    QByteArray widest = Status("streaming", "115_1");
+    widest += QByteArray(TBenchWatcher::MaxPayloadBytes - widest.size(), ' ');
+    const struct {
+        QString Topic;
+        QByteArray Payload;
+        int TooLarge, TooLong, OverLimit;
+        qsizetype Heaters;
+    } steps[] = {
+        {"ovrix/plant/b1/115_1/status", widest, 0, 0, 0, 1},
+        {"ovrix/plant/b1/115_2/status", widest + ' ', 1, 0, 0, 1},
+        {"ovrix/plant/b1/" + longSerial + "/status", Status("closed", longSerial), 1, 0, 0, 2},
+        {"ovrix/plant/b1/" + longSerial + "7/status", Status("closed", longSerial), 1, 1, 0, 2},
+        {"ovrix/plant/b1/115_3/status", Status("streaming", "115_3"), 1, 1, 1, 2},
+        {"ovrix/plant/b9/status", BenchMessages::BenchOffline(), 1, 1, 1, 2},
+        {"ovrix/plant/b2/status", BenchMessages::BenchOffline(), 1, 1, 2, 2},
+        {"ovrix/plant/b1/115_1/status", Status("closed", "115_1", Time.addSecs(9)), 1, 1, 2, 2},
+    };
+    for (const auto& step : steps) {
+        Publish(step.Topic, step.Payload);
+        Settle();
+        EXPECT_EQ(watcher->PayloadsTooLarge(), step.TooLarge) << step.Topic.toStdString();
+        EXPECT_EQ(watcher->TopicsTooLong(), step.TooLong) << step.Topic.toStdString();
+        EXPECT_EQ(watcher->OverLimit(), step.OverLimit) << step.Topic.toStdString();
+        EXPECT_EQ(watcher->HeaterCount(), step.Heaters) << step.Topic.toStdString();
+    }
+    EXPECT_EQ(watcher->BenchCount(), 2) << "plant/b1 and plant/b9";
+    const TWatchedHeater* known = watcher->Heater("plant", "b1", "115_1");
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(known->State, "closed") << "a known heater keeps updating past the limit";
+    EXPECT_EQ(known->LastMessage, Time.addSecs(9));
+    EXPECT_EQ(watcher->Refused(), markersBefore + int(std::size(steps)))
+        << "only the markers were malformed";
+}
+
+// Once a heater is named, only its live messages are read in full and passed on: another's
+// moves its time by its first bytes, whatever follows them; one that does not begin as the
+// publisher writes it is read in full and refused when broken.
+TEST_F(BenchWatcherOnBroker, ReadsOnlyTheShownHeaterInFull) {
+    for (const char* serial : {"115_1", "115_2"})
+        Publish(QStringLiteral("ovrix/plant/b1/%1/status").arg(serial),
+                Status("streaming", serial));
+    Settle();
+    ASSERT_EQ(watcher->HeaterCount(), 2);
+    watcher->ReadInFullOnly("plant", "b1", "115_2");
+    QSignalSpy lives(watcher.get(), &TBenchWatcher::LiveReceived);
+    const BenchMessages::THeater first{"115_1", "/dev/ttyUSB0", "30QZ", "22.3.5.7"};
+    const BenchMessages::THeater second{"115_2", "/dev/ttyUSB1", "30QZ", "22.3.5.7"};
+    TDeviceLogRecord record;
+    record.Stage = 3;
+    const QByteArray firstLive = BenchMessages::Live(first, Time.addSecs(4), record);
+    const int malformedBefore = watcher->Refused();
+    Publish("ovrix/plant/b1/115_1/live", firstLive.left(firstLive.indexOf(',') + 1) + "broken");
+    Publish("ovrix/plant/b1/115_1/live", "{");
+    Publish("ovrix/plant/b1/115_2/live", BenchMessages::Live(second, Time.addSecs(5), record));
+    Settle();
+    EXPECT_EQ(watcher->Heater("plant", "b1", "115_1")->LastMessage, Time.addSecs(4));
+    ASSERT_EQ(lives.size(), 1) << "only the shown heater's message is passed on";
+    EXPECT_EQ(lives[0][0].value<BenchMessages::TLive>().Heater.Serial, "115_2");
+    EXPECT_EQ(lives[0][0].value<BenchMessages::TLive>().Record, record);
+    EXPECT_EQ(watcher->Refused(), malformedBefore + 2) << "the unreadable one and the marker";
+
+    watcher->ReadInFullOnly({}, {}, {});
+    Publish("ovrix/plant/b1/115_2/live", BenchMessages::Live(second, Time.addSecs(6), record));
+    Settle();
+    EXPECT_EQ(lives.size(), 1) << "none is shown";
+    EXPECT_EQ(watcher->Heater("plant", "b1", "115_2")->LastMessage, Time.addSecs(6));
 }

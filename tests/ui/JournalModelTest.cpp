@@ -1,5 +1,6 @@
-#include "ErrorCodesDevice.h"
 #include "JournalModel.h"
+#include "ErrorCodesDevice.h"
+#include "ModelWarningsFail.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -21,19 +22,6 @@ TDeviceLogRecord Row(const QString& AState, int AWorkTime = 0) {
 constexpr int StateColumn = static_cast<int>(TJournalColumn::OperatingState);
 constexpr int WorkTimeColumn = static_cast<int>(TJournalColumn::WorkTime);
 
-// Fails the test on every complaint of the model tester, which reports through warnings.
-class TModelWarningsFail {
-public:
-    TModelWarningsFail() { FPrevious = qInstallMessageHandler(&Handle); }
-    ~TModelWarningsFail() { qInstallMessageHandler(FPrevious); }
-
-private:
-    static void Handle(QtMsgType AType, const QMessageLogContext&, const QString& AMessage) {
-        if (AType != QtDebugMsg && AType != QtInfoMsg)
-            ADD_FAILURE() << "model tester: " << AMessage.toStdString();
-    }
-    QtMessageHandler FPrevious;
-};
 } // namespace
 
 TEST(JournalModel, PassesTheModelTesterThroughAppendEvictSetAndClear) {

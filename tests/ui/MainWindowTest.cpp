@@ -1,3 +1,4 @@
+#include "BenchTreeModel.h"
 #include "BenchesPage.h"
 #include "Broker.h"
 #include "DeviceInfoDialog.h"
@@ -30,7 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -809,10 +810,10 @@ protected:
                 return card;
         return nullptr;
     }
-    static QStringList Texts(const QTreeWidgetItem* AItem) {
+    static QStringList Texts(const QModelIndex& ARow) {
         QStringList texts;
-        for (int column = 0; column < AItem->columnCount(); ++column)
-            texts << AItem->text(column);
+        for (int column = 0; column < ARow.model()->columnCount(ARow.parent()); ++column)
+            texts << ARow.siblingAtColumn(column).data().toString();
         return texts;
     }
 
@@ -853,26 +854,29 @@ TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
         << page->StateLabel()->text().toStdString();
     EXPECT_EQ(page->ConnectButton()->text(), "Отключиться");
 
-    QTreeWidget* tree = page->Tree();
+    QTreeView* tree = page->Tree();
+    const QAbstractItemModel* model = tree->model();
+    const auto heaterIndex = [model] { return model->index(0, 0, model->index(0, 0)); };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1 &&
-                   tree->topLevelItem(0)->child(0)->text(4) == "передаёт данные";
+            return model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 1 &&
+                   heaterIndex().siblingAtColumn(4).data().toString() == "передаёт данные";
         },
         15000))
         << "the recorder's heater never showed";
-    const QTreeWidgetItem* benchRow = tree->topLevelItem(0);
+    const QModelIndex benchRow = model->index(0, 0);
     EXPECT_EQ(Texts(benchRow),
               QStringList({"plant", "b1", "", "",
                            "стенд на связи (" + QSysInfo::machineHostName() + ")", ""}));
-    QStringList heaterRow = Texts(benchRow->child(0));
+    EXPECT_TRUE(tree->isExpanded(benchRow)) << "a bench shows its heaters";
+    QStringList heaterRow = Texts(heaterIndex());
     EXPECT_TRUE(QRegularExpression("^\\d с назад$").match(heaterRow.takeLast()).hasMatch());
     EXPECT_EQ(heaterRow, QStringList({"plant", "b1", "115.7001", "30QZ", "передаёт данные"}));
     EXPECT_FALSE(page->ShowButton()->isEnabled()) << "nothing is chosen yet";
 
     // The keyboard alone: into the tree, down to the heater, Enter.
     tree->setFocus();
-    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->setCurrentIndex(model->index(0, 0));
     QTest::keyClick(tree, Qt::Key_Down);
     EXPECT_TRUE(page->ShowButton()->isEnabled());
     QSignalSpy packets(&window->Session(), &TSession::PacketRefreshed);
@@ -929,8 +933,8 @@ TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
     EXPECT_EQ(LampColor(), 0xFFFFFF00) << "yellow while the watched heater is silent";
     EXPECT_TRUE(Status().startsWith("Нет данных от изделия: ")) << Status().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tree->topLevelItem(0)->text(4) == "стенд не на связи"; }, 5000));
-    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(4), "запись закончена");
+        [&] { return model->index(0, 4).data().toString() == "стенд не на связи"; }, 5000));
+    EXPECT_EQ(heaterIndex().siblingAtColumn(4).data().toString(), "запись закончена");
 
     // Every value shown is the one the bench's log got for that second of the heater's run.
     const QStringList logs = QDir(out.path()).entryList({"*115_7001*.txt"}, QDir::Files);
@@ -953,6 +957,45 @@ TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
     EXPECT_EQ(Status(), "Просмотр изделия стенда закончен");
     EXPECT_EQ(Lamp(), "COM порт закрыт");
     EXPECT_EQ(window->MainPage()->Journal().rowCount(), 0);
+}
+
+// What the benches page leaves out is said in its state line, a line for each kind with its
+// count; what a hostile message says is shown cut to a line and without control characters.
+TEST_F(MainWindow, TheBenchesPageSaysWhatItLeftOutALineForEachBound) {
+    TBroker broker;
+    ASSERT_TRUE(broker.Start());
+    TMqttOptions options;
+    options.Address = *TMqttAddress::Parse(broker.Url(), nullptr);
+    TMqttClient bench(options);
+    bench.Start();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bench.State() == TMqttClient::TState::Connected; }, 10000));
+    // Retained, so the page hears them all however late it subscribes.
+    const QString hostile = "a\n" + QString(300, u'b');
+    for (const auto& [topic, payload] : std::initializer_list<std::pair<QString, QByteArray>>{
+             {"ovrix/plant/b1/115_1/status", QByteArray(64 * 1024 + 1, '{')},
+             {"ovrix/plant/b1/115_2/status", QByteArray(1024 * 1024, '[')},
+             {"ovrix/plant/b1/" + QString(600, u'7') + "/status", "{}"},
+             {"ovrix/plant/b1/status", R"({"state":")" + hostile.toUtf8() + R"("})"}})
+        ASSERT_TRUE(bench.Publish(topic, payload, 1, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.Pending() == 0; }, 10000));
+
+    Create();
+    TBenchesPage* page = window->BenchesPage();
+    ASSERT_TRUE(page->Connect(broker.Url()));
+    // The line is cut at 160 characters; the line feed is shown as a replacement character.
+    const QString refused = "ovrix/plant/b1/status: неизвестное состояние «a\uFFFD";
+    const QStringList expected = {
+        "Подключён к " + broker.Url(),
+        "Не приняты сообщения: 1 (последнее — " + refused + QString(160 - refused.size(), u'b') +
+            "…)",
+        "Не прочитаны сообщения длиннее 64 КиБ: 2",
+        "Не прочитаны сообщения с темой длиннее 512 байт: 1",
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page->StateLabel()->text().split('\n') == expected; }, 10000))
+        << page->StateLabel()->text().toStdString();
+    EXPECT_EQ(page->Model()->HeaterRows(), 0);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "BenchesPage.h"
 
+#include "BenchTreeModel.h"
+
 #include "MainForm.h"
 #include "SessionRecord.h"
 #include "StyleColors.h"
@@ -10,24 +12,39 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSysInfo>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-constexpr int SiteRole = Qt::UserRole;
-constexpr int BenchRole = Qt::UserRole + 1;
-constexpr int SerialRole = Qt::UserRole + 2;
+constexpr int SiteRole = TBenchTreeModel::SiteRole;
+constexpr int BenchRole = TBenchTreeModel::BenchRole;
+constexpr int SerialRole = TBenchTreeModel::SerialRole;
 
 // Text on the page's white: darker than the status line's colours, to be read.
 constexpr TAlphaColor GoodText = 0xFF006400;    // dark green
 constexpr TAlphaColor WaitText = 0xFF8B5A00;    // dark amber
 constexpr TAlphaColor TroubleText = 0xFFB22222; // firebrick
 
-enum TColumn { ColSite, ColBench, ColSerial, ColProduct, ColState, ColAge, ColCount };
+constexpr int AgeColumn = static_cast<int>(TBenchTreeModel::TColumn::Age);
+constexpr int StateRefreshMs = 250;
+constexpr int FitQuietMs = 300;
+constexpr int FitEveryMs = 2000;
+
+// A text from the broker as the state line may show it: no control character, no longer than a
+// line.
+QString Shown(const QString& AText) {
+    constexpr qsizetype Longest = 160;
+    QString shown = AText.left(Longest);
+    for (QChar& character : shown)
+        if (character.category() == QChar::Other_Control)
+            character = QChar::ReplacementCharacter;
+    return AText.size() > Longest ? shown + QStringLiteral("…") : shown;
+}
 
 } // namespace
 
@@ -69,21 +86,22 @@ TBenchesPage::TBenchesPage(QWidget* AParent, TSession& ASession, IMainForm* AFor
     FStateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(FStateLabel);
 
-    FTree = new QTreeWidget(this);
+    FModel = new TBenchTreeModel(this);
+    FTree = new QTreeView(this);
     FTree->setObjectName(QStringLiteral("FBenchTree"));
     FTree->setAccessibleName(QStringLiteral("Изделия на стендах"));
-    FTree->setColumnCount(ColCount);
-    FTree->setHeaderLabels({QStringLiteral("Площадка"), QStringLiteral("Стенд"),
-                            QStringLiteral("Серийный номер"), QStringLiteral("Изделие"),
-                            QStringLiteral("Состояние"), QStringLiteral("Последнее сообщение")});
+    FTree->setModel(FModel);
     FTree->setRootIsDecorated(true);
     FTree->setUniformRowHeights(true);
     FTree->setAllColumnsShowFocus(true);
     FTree->header()->setStretchLastSection(true);
-    FTree->setStyleSheet(QStringLiteral("QTreeWidget { font-size: 14px; }"));
+    FTree->setStyleSheet(QStringLiteral("QTreeView { font-size: 14px; }"));
     column->addWidget(FTree, 1);
-    connect(FTree, &QTreeWidget::itemActivated, this, &TBenchesPage::ChooseCurrent);
-    connect(FTree, &QTreeWidget::currentItemChanged, this, &TBenchesPage::UpdateShowButton);
+    connect(FTree, &QTreeView::activated, this, &TBenchesPage::ChooseCurrent);
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TBenchesPage::UpdateShowButton);
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, &TBenchesPage::ExpandBenches);
+    connect(FModel, &TBenchTreeModel::Flushed, this, &TBenchesPage::Listed);
 
     FEmptyLabel = new QLabel(this);
     FEmptyLabel->setObjectName(QStringLiteral("FBenchesEmpty"));
@@ -101,15 +119,24 @@ TBenchesPage::TBenchesPage(QWidget* AParent, TSession& ASession, IMainForm* AFor
     connect(FShowButton, &QPushButton::clicked, this, &TBenchesPage::ChooseCurrent);
 
     connect(&FSession, &TSession::WatchEnded, this, [this] {
+        if (FWatcher)
+            FWatcher->ReadInFullOnly({}, {}, {});
         FChosenSite.clear();
         FChosenBench.clear();
         FChosenSerial.clear();
     });
     FAgeTimer.setInterval(1000);
-    connect(&FAgeTimer, &QTimer::timeout, this, &TBenchesPage::RefreshAges);
+    connect(&FAgeTimer, &QTimer::timeout, FModel, &TBenchTreeModel::RefreshAges);
+    FStateTimer.setSingleShot(true);
+    FStateTimer.setInterval(StateRefreshMs);
+    connect(&FStateTimer, &QTimer::timeout, this, &TBenchesPage::ShowWatcherState);
+    FFitTimer.setSingleShot(true);
+    FFitTimer.setInterval(FitQuietMs);
+    connect(&FFitTimer, &QTimer::timeout, this, &TBenchesPage::FitColumns);
+    FSinceFit.start();
 
     ShowWatcherState();
-    Rebuild();
+    Listed();
 }
 
 TBenchesPage::~TBenchesPage() = default;
@@ -145,14 +172,18 @@ bool TBenchesPage::Connect(const QString& AAddress) {
                            .arg(QCoreApplication::applicationPid());
     FWatcher = std::make_unique<TBenchWatcher>(options);
     connect(FWatcher.get(), &TBenchWatcher::StateChanged, this, &TBenchesPage::ShowWatcherState);
-    connect(FWatcher.get(), &TBenchWatcher::ListChanged, this, &TBenchesPage::Rebuild);
     connect(FWatcher.get(), &TBenchWatcher::LiveReceived, this, &TBenchesPage::Feed);
-    connect(FWatcher.get(), &TBenchWatcher::Refusal, this, &TBenchesPage::ShowWatcherState);
+    connect(FWatcher.get(), &TBenchWatcher::Refusal, this, [this] {
+        if (!FStateTimer.isActive())
+            FStateTimer.start();
+    });
+    FWatcher->ReadInFullOnly({}, {}, {});
+    FModel->SetWatcher(FWatcher.get());
     FWatcher->Start();
     FAgeTimer.start();
     FConnectButton->setText(QStringLiteral("Отключиться"));
     ShowWatcherState();
-    Rebuild();
+    Listed();
     return true;
 }
 
@@ -162,11 +193,14 @@ void TBenchesPage::Disconnect() {
     if (FSession.IsWatching())
         FSession.EndWatch();
     FWatcher->Stop();
+    FModel->SetWatcher(nullptr);
     FWatcher.reset();
     FAgeTimer.stop();
+    FStateTimer.stop();
+    FFitTimer.stop();
     FConnectButton->setText(QStringLiteral("Подключиться"));
     ShowWatcherState();
-    Rebuild();
+    Listed();
 }
 
 void TBenchesPage::ShowWatcherState() {
@@ -195,135 +229,66 @@ void TBenchesPage::ShowWatcherState() {
         if (FWatcher->Refused() > 0)
             text += QStringLiteral("\nНе приняты сообщения: %1 (последнее — %2)")
                         .arg(FWatcher->Refused())
-                        .arg(FWatcher->LastRefusal());
+                        .arg(Shown(FWatcher->LastRefusal()));
+        const QLocale russian(QLocale::Russian);
+        if (FWatcher->PayloadsTooLarge() > 0)
+            text += QStringLiteral("\nНе прочитаны сообщения длиннее 64 КиБ: %1")
+                        .arg(FWatcher->PayloadsTooLarge());
+        if (FWatcher->TopicsTooLong() > 0)
+            text += QStringLiteral("\nНе прочитаны сообщения с темой длиннее 512 байт: %1")
+                        .arg(FWatcher->TopicsTooLong());
+        if (FWatcher->OverLimit() > 0)
+            text += QStringLiteral("\nСлышно уже %1 изделий, больше не помещается: сообщения о "
+                                   "новых изделиях и стендах не приняты: %2")
+                        .arg(russian.toString(FWatcher->Limit()))
+                        .arg(FWatcher->OverLimit());
     }
     FStateLabel->setText(text);
     FStateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ColorName(color)));
 }
 
-QString TBenchesPage::AgeText(qint64 AMilliseconds) {
-    const qint64 seconds = std::max<qint64>(AMilliseconds, 0) / 1000;
-    if (seconds < 60)
-        return QStringLiteral("%1 с").arg(seconds);
-    if (seconds < 3600)
-        return QStringLiteral("%1 мин").arg(seconds / 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1 ч").arg(seconds / 3600);
-    return QStringLiteral("%1 сут").arg(seconds / 86400);
+void TBenchesPage::ExpandBenches(const QModelIndex& AParent, int AFirst, int ALast) {
+    if (AParent.isValid())
+        return;
+    for (int row = AFirst; row <= ALast; ++row)
+        FTree->expand(FModel->index(row, 0));
 }
 
-QString TBenchesPage::HeaterStateText(const QString& AState) {
-    if (AState == QLatin1String("streaming"))
-        return QStringLiteral("передаёт данные");
-    if (AState == QLatin1String("no-data"))
-        return QStringLiteral("нет данных");
-    if (AState == QLatin1String("closed"))
-        return QStringLiteral("запись закончена");
-    return QStringLiteral("—");
-}
-
-void TBenchesPage::Rebuild() {
-    QString site, bench, serial;
-    if (const QTreeWidgetItem* current = FTree->currentItem()) {
-        site = current->data(ColSite, SiteRole).toString();
-        bench = current->data(ColSite, BenchRole).toString();
-        serial = current->data(ColSite, SerialRole).toString();
-    }
-    FTree->clear();
-    QTreeWidgetItem* restore = nullptr;
-    if (FWatcher) {
-        for (const TWatchedBench& entry : FWatcher->Benches()) {
-            auto* benchItem = new QTreeWidgetItem(FTree);
-            benchItem->setText(ColSite, entry.Site);
-            benchItem->setText(ColBench, entry.Bench);
-            benchItem->setData(ColSite, SiteRole, entry.Site);
-            benchItem->setData(ColSite, BenchRole, entry.Bench);
-            QFont bold = benchItem->font(ColSite);
-            bold.setBold(true);
-            for (int column = 0; column < ColCount; ++column)
-                benchItem->setFont(column, bold);
-            if (entry.State == QLatin1String("online"))
-                benchItem->setText(ColState, QStringLiteral("стенд на связи (%1)").arg(entry.Host));
-            else if (entry.State == QLatin1String("offline"))
-                benchItem->setText(ColState, QStringLiteral("стенд не на связи"));
-            if (entry.State == QLatin1String("offline"))
-                benchItem->setForeground(ColState, QColor::fromRgba(TroubleText));
-            if (site == entry.Site && bench == entry.Bench && serial.isEmpty())
-                restore = benchItem;
-            for (const TWatchedHeater& heater : FWatcher->Heaters()) {
-                if (heater.Site != entry.Site || heater.Bench != entry.Bench)
-                    continue;
-                auto* item = new QTreeWidgetItem(benchItem);
-                item->setData(ColSite, SiteRole, heater.Site);
-                item->setData(ColSite, BenchRole, heater.Bench);
-                item->setData(ColSite, SerialRole, heater.Serial);
-                item->setText(ColSite, heater.Site);
-                item->setText(ColBench, heater.Bench);
-                item->setText(ColSerial, SessionRecord::SerialNumberOfKey(heater.Serial));
-                item->setText(ColProduct, heater.Product);
-                item->setText(ColState, HeaterStateText(heater.State));
-                if (heater.Is(site, bench, serial))
-                    restore = item;
-            }
-        }
-    }
-    FTree->expandAll();
-    for (int column = 0; column < ColAge; ++column)
+void TBenchesPage::FitColumns() {
+    FFitTimer.stop();
+    FSinceFit.restart();
+    for (int column = 0; column < AgeColumn; ++column)
         FTree->resizeColumnToContents(column);
-    if (restore)
-        FTree->setCurrentItem(restore);
-    RefreshAges();
+}
+
+// After rows came: the columns fit their texts, an awaited heater is chosen.
+void TBenchesPage::Listed(bool AInserted) {
+    if (AInserted && FSinceFit.elapsed() >= FitEveryMs)
+        FitColumns();
+    else if (AInserted)
+        FFitTimer.start();
     if (!FAwaitedSerial.isEmpty() && Choose(FAwaitedSite, FAwaitedBench, FAwaitedSerial))
         FAwaitedSerial.clear();
     if (!FWatcher)
         FEmptyLabel->setText(
             QStringLiteral("Введите адрес брокера завода и нажмите «Подключиться»."));
-    else if (FWatcher->Heaters().empty())
+    else if (FModel->HeaterRows() == 0)
         FEmptyLabel->setText(QStringLiteral("Изделия на стендах пока не слышны."));
-    FEmptyLabel->setVisible(!FWatcher || FWatcher->Heaters().empty());
+    FEmptyLabel->setVisible(!FWatcher || FModel->HeaterRows() == 0);
     UpdateShowButton();
 }
 
-// The age column: how long ago the last message about each heater was sent; a heater that has
-// been silent for longer than a live one may be is greyed.
-void TBenchesPage::RefreshAges() {
-    if (!FWatcher)
-        return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int top = 0; top < FTree->topLevelItemCount(); ++top) {
-        QTreeWidgetItem* benchItem = FTree->topLevelItem(top);
-        for (int child = 0; child < benchItem->childCount(); ++child) {
-            QTreeWidgetItem* item = benchItem->child(child);
-            const TWatchedHeater* heater = FWatcher->Heater(
-                item->data(ColSite, SiteRole).toString(), item->data(ColSite, BenchRole).toString(),
-                item->data(ColSite, SerialRole).toString());
-            if (!heater)
-                continue;
-            const qint64 age =
-                heater->LastMessage.isValid() ? heater->LastMessage.msecsTo(now) : -1;
-            item->setText(ColAge, age < 0 && !heater->LastMessage.isValid()
-                                      ? QStringLiteral("—")
-                                      : AgeText(age) + QStringLiteral(" назад"));
-            const bool stale = age >= TSession::StaleAfterMs;
-            for (int column = 0; column < ColCount; ++column)
-                item->setForeground(column, stale ? QColor::fromRgba(TColorNames::Grey)
-                                                  : palette().color(QPalette::Text));
-        }
-    }
-}
-
 void TBenchesPage::UpdateShowButton() {
-    const QTreeWidgetItem* current = FTree->currentItem();
-    FShowButton->setEnabled(current && !current->data(ColSite, SerialRole).toString().isEmpty());
+    const QModelIndex current = FTree->currentIndex();
+    FShowButton->setEnabled(current.isValid() && !current.data(SerialRole).toString().isEmpty());
 }
 
 void TBenchesPage::ChooseCurrent() {
-    const QTreeWidgetItem* current = FTree->currentItem();
-    if (!current || current->data(ColSite, SerialRole).toString().isEmpty())
+    const QModelIndex current = FTree->currentIndex();
+    if (!current.isValid() || current.data(SerialRole).toString().isEmpty())
         return;
-    Choose(current->data(ColSite, SiteRole).toString(),
-           current->data(ColSite, BenchRole).toString(),
-           current->data(ColSite, SerialRole).toString());
+    Choose(current.data(SiteRole).toString(), current.data(BenchRole).toString(),
+           current.data(SerialRole).toString());
 }
 
 bool TBenchesPage::Choose(const QString& ASite, const QString& ABench, const QString& ASerial) {
@@ -336,6 +301,7 @@ bool TBenchesPage::Choose(const QString& ASite, const QString& ABench, const QSt
                  heater->Product.isEmpty() ? QStringLiteral("изделие") : heater->Product,
                  SessionRecord::SerialNumberOfKey(ASerial));
     FSession.Watch(caption);
+    FWatcher->ReadInFullOnly(ASite, ABench, ASerial);
     FChosenSite = ASite;
     FChosenBench = ABench;
     FChosenSerial = ASerial;
@@ -349,7 +315,7 @@ void TBenchesPage::ChooseWhenHeard(const QString& ASite, const QString& ABench,
     FAwaitedSite = ASite;
     FAwaitedBench = ABench;
     FAwaitedSerial = ASerial;
-    Rebuild();
+    Listed();
 }
 
 void TBenchesPage::Feed(const BenchMessages::TLive& ALive, const QString& ASite,

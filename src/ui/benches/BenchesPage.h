@@ -4,6 +4,7 @@
 #include "BenchWatcher.h"
 #include "Session.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -14,15 +15,16 @@ class IMainForm;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class TBenchTreeModel;
 
-// The plant's benches as their broker tells: the address of the broker, its state, and every
-// heater heard under "ovrix/" in a tree grouped by bench (site, bench, serial number, product,
-// state, age of the last message). Choosing a heater (Enter, a double click or the button) makes
-// the session watch it: its live messages are fed to the session, which the main page and the
-// charts show as a local heater, read-only. A view of the session it is given, which must
-// outlive it; owns its broker watcher; widgets owned by their Qt parents.
+// The plant's benches as their broker tells: the address of the broker, its state (and what was
+// left out, each bound counted), and every heater heard under "ovrix/" in a tree grouped by bench
+// (site, bench, serial number, product, state, age of the last message). Choosing a heater (Enter,
+// a double click or the button) makes the session watch it: its live messages are fed to the
+// session, which the main page and the charts show as a local heater, read-only. A view of the
+// session it is given, which must outlive it; owns its broker watcher; widgets owned by their Qt
+// parents.
 class TBenchesPage : public QWidget {
     Q_OBJECT
 
@@ -39,7 +41,8 @@ public:
     void SetCaFile(const QString& ACaFile) { FCaFile = ACaFile; }
 
     const TBenchWatcher* Watcher() const { return FWatcher.get(); }
-    QTreeWidget* Tree() const { return FTree; }
+    QTreeView* Tree() const { return FTree; }
+    TBenchTreeModel* Model() const { return FModel; }
     QLabel* StateLabel() const { return FStateLabel; }
     QLineEdit* AddressEdit() const { return FAddress; }
     QPushButton* ConnectButton() const { return FConnectButton; }
@@ -50,11 +53,6 @@ public:
     // Chooses that heater as soon as the broker tells of it (at once when it has).
     void ChooseWhenHeard(const QString& ASite, const QString& ABench, const QString& ASerial);
 
-    // "5 с", "3 мин", "2 ч", "4 сут": how long ago, coarsely.
-    static QString AgeText(qint64 AMilliseconds);
-    // The heater's state in words.
-    static QString HeaterStateText(const QString& AState);
-
 signals:
     // The session now watches a heater: the window shows it.
     void HeaterChosen(const QString& ACaption);
@@ -62,8 +60,9 @@ signals:
 private:
     void ConnectClick();
     void ShowWatcherState();
-    void Rebuild();
-    void RefreshAges();
+    void Listed(bool AInserted = false);
+    void FitColumns();
+    void ExpandBenches(const QModelIndex& AParent, int AFirst, int ALast);
     void ChooseCurrent();
     void UpdateShowButton();
     void Feed(const BenchMessages::TLive& ALive, const QString& ASite, const QString& ABench);
@@ -76,10 +75,17 @@ private:
     QLineEdit* FAddress;
     QPushButton* FConnectButton;
     QLabel* FStateLabel;
-    QTreeWidget* FTree;
+    TBenchTreeModel* FModel;
+    QTreeView* FTree;
     QLabel* FEmptyLabel;
     QPushButton* FShowButton;
     QTimer FAgeTimer;
+    // The state line follows refusals at most this often, not once a message.
+    QTimer FStateTimer;
+    // The columns are fitted to their texts once rows have stopped coming for a moment, and
+    // during a long burst at most this often: a fit measures a thousand rows.
+    QTimer FFitTimer;
+    QElapsedTimer FSinceFit;
     // The heater the session watches, by site, bench and serial; empty while none.
     QString FChosenSite;
     QString FChosenBench;
