@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need; only what is missing.
 # With --fuzz it also installs the compiler the fuzz targets need (CI and fuzzing only); with
-# --package what checks the Debian package.
+# --package what checks the Debian package; with --windows what builds and tries the Windows
+# programs.
 set -euo pipefail
 
 packages=(
@@ -16,12 +17,16 @@ packages=(
 fuzz_packages=(clang-19 libclang-rt-19-dev)
 # What checks the Debian package (CI and packaging/check.sh).
 package_packages=(lintian desktop-file-utils appstream shared-mime-info man-db)
+# What builds the Windows programs and tries them under Wine (windows/).
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev nsis zip unzip python3
+  googletest make perl wine wine64 xvfb poppler-utils)
 
 case "${1:-}" in
   "") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
   --package) packages+=("${package_packages[@]}") ;;
-  *) echo "usage: $0 [--fuzz | --package]" >&2; exit 2 ;;
+  --windows) packages+=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 [--fuzz | --package | --windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -116,19 +116,7 @@ if [ "$all_done" = 1 ]; then echo "$prefix"; exit 0; fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-need=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev ninja-build cmake qt6-base-dev-tools
-  qt6-translations-l10n perl make)
-missing=()
-for package in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+"$here/../deps.sh" --windows
 
 # Debian's source packages, through a deb-src entry beside the machine's own binary entry.
 fetch_sources() {

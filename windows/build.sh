@@ -18,20 +18,7 @@ if ! windows/build-qt.sh --ready; then
   exit 1
 fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-need=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis zip python3 googletest ninja-build cmake)
-missing=()
-for package in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+"$root/deps.sh" --windows
 
 toolchain=$root/windows/toolchain-mingw64.cmake
 deps=$build/deps

@@ -17,20 +17,7 @@ setup=$build/ovrix-monitor-$version-win64-setup.exe
 prefix=$(windows/build-qt.sh --prefix)
 triple=x86_64-w64-mingw32
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-need=(wine wine64 xvfb poppler-utils unzip)
-missing=()
-for package in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+"$root/deps.sh" --windows
 wine=wine
 
 work=$build/check

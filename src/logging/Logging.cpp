@@ -140,13 +140,17 @@ QString WriteNewFile(const QString& AFolder, const QString& AName, const QString
     // no file that is still open (a temporary file of Qt's stays open until it is destroyed).
     QFile file;
     while (!file.isOpen()) {
-        file.setFileName(AFolder + QStringLiteral(".ovrix-new-%1")
-                                       .arg(QRandomGenerator::global()->generate(), 8, 16, u'0'));
+        file.setFileName(AFolder + QStringLiteral(".ovrix-new-") +
+                         QString::number(QRandomGenerator::global()->generate(), 16));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists())
             throw EFileOperationFailed("Cannot write file " + wanted.toStdString(),
                                        file.errorString());
     }
-    auto removeLeftover = qScopeGuard([&file] { file.remove(); });
+    // By name: a file whose last write failed also fails to close, and would not be removed.
+    auto removeLeftover = qScopeGuard([&file] {
+        file.close();
+        QFile::remove(file.fileName());
+    });
     if (!LogLines::WriteAll(file, content) || !file.flush() || !Platform::SyncToDisk(file))
         throw EFileOperationFailed("Cannot write file " + wanted.toStdString(), file.errorString());
     file.close();
