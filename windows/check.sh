@@ -125,10 +125,16 @@ mkdir -p "$portable"
 program=$portable/ovrix-monitor-$version
 printf '[Connection]\nCOMPort=COM7\nBaudRate=9600\n' >"$program/connection_settings.ini"
 mkdir -p docs/windows
-(cd "$program" && timeout 120 "$wine" ovrix-monitor.exe --connect \
-  --page main --screenshot "$(winpath "$root/docs/windows/main-page.png")" --after 10 \
-  >"$work/window.log" 2>&1) || fail "the window: $(tail -5 "$work/window.log")"
-[ -s docs/windows/main-page.png ] || fail "no screenshot"
+# Qt 6.4's font engine still crashes now and then under Wine as it starts (see above): the window
+# gets three tries, and the check says how many it needed.
+for attempt in 1 2 3; do
+  rm -f docs/windows/main-page.png
+  (cd "$program" && timeout 120 "$wine" ovrix-monitor.exe --connect \
+    --page main --screenshot "$(winpath "$root/docs/windows/main-page.png")" --after 10 \
+    >"$work/window.log" 2>&1) && break
+  echo "  the window ended at start ($(grep -o 'Unhandled page fault' "$work/window.log" || echo 'no fault said')), try $attempt"
+done
+[ -s docs/windows/main-page.png ] || fail "the window: $(tail -5 "$work/window.log")"
 echo "  screenshot: docs/windows/main-page.png"
 
 records=$work/records
