@@ -52,6 +52,55 @@ int AirPowerLevel(int APowerPercent) {
 
 } // namespace
 
+namespace {
+
+struct TFailureName {
+    const char* Name;
+    bool THeaterFailures::*Flag;
+};
+
+constexpr TFailureName FailureNames[] = {
+    {"slow-ignition", &THeaterFailures::SlowIgnition},
+    {"no-flame", &THeaterFailures::NoFlame},
+    {"flame-out", &THeaterFailures::FlameOut},
+    {"overheat", &THeaterFailures::Overheat},
+    {"low-voltage", &THeaterFailures::LowVoltage},
+    {"fan-tolerance", &THeaterFailures::FanOutOfTolerance},
+};
+
+// The fault a heater in operation raises with "fault-in-operation": a pump fault.
+constexpr int OperationFaultCode = 14;
+
+} // namespace
+
+QStringList THeaterFailures::Names() {
+    QStringList names;
+    for (const TFailureName& failure : FailureNames)
+        names << QString::fromLatin1(failure.Name);
+    names << QStringLiteral("fault-in-operation");
+    return names;
+}
+
+std::optional<THeaterFailures> THeaterFailures::Parse(const QString& AText) {
+    THeaterFailures failures;
+    for (const QString& part : AText.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        bool known = false;
+        for (const TFailureName& failure : FailureNames)
+            if (name == QLatin1String(failure.Name)) {
+                failures.*failure.Flag = true;
+                known = true;
+            }
+        if (name == QLatin1String("fault-in-operation")) {
+            failures.FaultInOperation = OperationFaultCode;
+            known = true;
+        }
+        if (!known)
+            return std::nullopt;
+    }
+    return failures;
+}
+
 const std::vector<TSimProduct>& THeaterModel::Products() {
     // Eight version bytes: the fifth is 255 where only four numbers name the firmware, the sixth
     // to eighth are the software date (day, month, year since 2000).
@@ -111,6 +160,8 @@ void THeaterModel::StartHeater() {
 }
 
 void THeaterModel::StopHeater() {
+    // A stop switches off a pump that runs on its own in stand-by too.
+    FPumpRequested = false;
     if (FPhase == TPhase::StandBy || FPhase == TPhase::Blowdown || FPhase == TPhase::Locked)
         return;
     Enter(TPhase::Blowdown, 4, 0);
@@ -143,7 +194,7 @@ void THeaterModel::StepStarting() {
     const int count =
         air ? static_cast<int>(AirStart.size()) : static_cast<int>(LiquidStart.size());
     const TStartStep& step = air ? AirStart[FStartStep] : LiquidStart[FStartStep];
-    if (FPhaseTime < step.Seconds)
+    if (FPhaseTime < step.Seconds * (FFailures.SlowIgnition ? 4 : 1))
         return;
     FPhaseTime = 0;
     if (++FStartStep < count) {
@@ -151,7 +202,13 @@ void THeaterModel::StepStarting() {
         SetMode(next.Stage, next.Mode);
         return;
     }
+    if (FFailures.NoFlame) {
+        RaiseFault(13);
+        return;
+    }
     FPowerPercent = 100;
+    FRunningTime = 0;
+    FOverheatExtra = 0;
     Enter(TPhase::Running, 3, OperationMode(FPowerPercent));
 }
 
@@ -189,6 +246,13 @@ void THeaterModel::Step() {
         break;
     case TPhase::Running:
         ++FTotalTime;
+        ++FRunningTime;
+        if (FFailures.Overheat)
+            FOverheatExtra = std::min(FOverheatExtra + 2, 120.0);
+        if (FFailures.FaultInOperation != 0 && FRunningTime == 10)
+            RaiseFault(FFailures.FaultInOperation);
+        if (FFailures.FlameOut && FRunningTime == 16)
+            RaiseFault(8);
         StepRunning();
         break;
     case TPhase::WaitingHot:
@@ -216,7 +280,8 @@ void THeaterModel::Step() {
 
 void THeaterModel::UpdatePhysics() {
     const bool igniting = FPhase == TPhase::Starting && FStage == 2 && FMode != 7 && FMode != 0;
-    FFlame = FPhase == TPhase::Running || (igniting && FPhaseTime >= 1);
+    FFlame = (FPhase == TPhase::Running || (igniting && FPhaseTime >= 1)) &&
+             !FFailures.NoFlame && !(FFailures.FlameOut && FRunningTime >= 10);
     FFuelValve = FFlame || igniting;
     FSpark = FPhase == TPhase::Starting && FStage == 2 && (FMode == 0 || FMode == 1 || FMode == 2)
                  ? 80
@@ -247,13 +312,16 @@ void THeaterModel::UpdatePhysics() {
         FFanSetPoint = FPhaseTime < 20 ? 70 : 0;
         break;
     }
-    FFanSpeed += (FFanSetPoint - FFanSpeed) / 2;
-    if (std::abs(FFanSetPoint - FFanSpeed) <= 1)
-        FFanSpeed = FFanSetPoint;
+    const int fanTarget = FFailures.FanOutOfTolerance && FPhase == TPhase::Running
+                              ? FFanSetPoint * 3 / 4
+                              : FFanSetPoint;
+    FFanSpeed += (fanTarget - FFanSpeed) / 2;
+    if (std::abs(fanTarget - FFanSpeed) <= 1)
+        FFanSpeed = fanTarget;
 
     std::normal_distribution<double> noise(0.0, 0.05);
     const double load = (FFanSpeed > 0 ? 0.15 : 0.0) + (FSpark > 0 ? 0.35 : 0.0);
-    FVoltage = 24.2 - load + noise(FRandom);
+    FVoltage = (FFailures.LowVoltage ? 20.5 : 24.2) - load + noise(FRandom);
 }
 
 void THeaterModel::PutHeader(TBytes& AData) const {
@@ -276,7 +344,7 @@ void THeaterModel::PutLiquidCommon(TBytes& AData) const {
     PutByte(AData, 15, FPumpOn);
     PutWord(AData, 17, static_cast<int>(std::lround(FFlameTemperature)));
     PutByte(AData, 19, coolant);
-    PutByte(AData, 20, coolant + 3);
+    PutByte(AData, 20, coolant + 3 + static_cast<int>(FOverheatExtra));
     PutByte(AData, 21, coolant + 1);
     PutWord(AData, 22, static_cast<int>(std::lround(FVoltage * 10)));
     PutByte(AData, 25, FFlame);

@@ -3,6 +3,9 @@
 #include "Bytes.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 #include <random>
 
@@ -16,6 +19,28 @@ struct TSimProduct {
     QString Description;
     TBytes Version;
     TSimLayout Layout = TSimLayout::L4;
+};
+
+// Ways the virtual heater fails its tests on request, each as a real one would show it.
+struct THeaterFailures {
+    // Every step of the start-up lasts four times as long.
+    bool SlowIgnition = false;
+    // The fuel never lights: the start-up ends in fault 13 (ignition failed).
+    bool NoFlame = false;
+    // The flame goes out after 10 s of operation: the flame sensor cools, then fault 8.
+    bool FlameOut = false;
+    // The overheat sensor runs away from the coolant in operation, 2 °C a second.
+    bool Overheat = false;
+    // The supply sags to about 20.5 V.
+    bool LowVoltage = false;
+    // The fan turns a quarter slower than its set point in operation.
+    bool FanOutOfTolerance = false;
+    // A fault code raised after 10 s of operation (0: none).
+    int FaultInOperation = 0;
+
+    // "slow-ignition,low-voltage" as the command line names them; none for a wrong name.
+    static std::optional<THeaterFailures> Parse(const QString& AText);
+    static QStringList Names();
 };
 
 // Behaviour of a fuel-fired heater, one step per simulated second: stand-by, start-up through
@@ -35,6 +60,7 @@ public:
     void RemoveLock();
     // A fault code the heater raises: it blows down and stays locked until the lock is removed.
     void RaiseFault(int ACode);
+    void SetFailures(const THeaterFailures& AFailures) { FFailures = AFailures; }
 
     TBytes Payload() const;
 
@@ -87,4 +113,8 @@ private:
     int FSpark = 0;
     int FErrorCode = 0;
     int FPendingFault = 0;
+    THeaterFailures FFailures;
+    // Seconds of operation since the last start-up.
+    int FRunningTime = 0;
+    double FOverheatExtra = 0;
 };

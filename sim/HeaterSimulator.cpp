@@ -23,6 +23,7 @@ THeaterSimulator::THeaterSimulator(THeaterSimOptions AOptions)
       FModel(FProduct, FOptions.Seed), FTerminal(FOptions.PortLink), FRandom(FOptions.Seed) {
     if (FOptions.FaultCode != 0)
         FModel.RaiseFault(FOptions.FaultCode);
+    FModel.SetFailures(FOptions.Failures);
     FTerminal.OnReceived = [this](const TBytes& AData) { Received(AData); };
     FClock.setInterval(FOptions.PacketPeriodMs);
     QObject::connect(&FClock, &QTimer::timeout, &FClock, [this] { Tick(); });

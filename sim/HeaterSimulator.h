@@ -29,6 +29,7 @@ struct THeaterSimOptions {
     double NoiseRate = 0.0;    // share of answers preceded by line noise
     double CorruptRate = 0.0;  // share of answers with one byte damaged
     int FaultCode = 0;         // fault the heater raises at once (0: none)
+    THeaterFailures Failures;  // how it fails its tests
     bool Silent = false;       // never answers
     int PacketPeriodMs = 1000; // one simulated second
     int DropAfterMs = -1;      // pull the port this long after start (-1: never)

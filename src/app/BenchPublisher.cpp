@@ -88,6 +88,16 @@ BenchMessages::THeater TBenchPublisher::HeaterOf(const TBenchRecorder& ARecorder
     return heater;
 }
 
+void TBenchPublisher::PublishVerdict(const TBenchRecorder& ARecorder,
+                                     const BenchMessages::TVerdict& AVerdict) {
+    QString serial = HeaterOf(ARecorder).Serial;
+    if (const auto known = FHeaters.find(&ARecorder); serial.isEmpty() && known != FHeaters.end())
+        serial = known->second.Heater.Serial;
+    if (serial.isEmpty())
+        return;
+    Send(Topic(serial + QStringLiteral("/verdict")), BenchMessages::Verdict(AVerdict), true);
+}
+
 void TBenchPublisher::SetHeaterState(TBenchRecorder& ARecorder, const QString& AState) {
     THeaterState& state = FHeaters[&ARecorder];
     const BenchMessages::THeater heater = HeaterOf(ARecorder);

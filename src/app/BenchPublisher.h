@@ -36,6 +36,9 @@ public:
     static qint64 SetQueueSpanForTests(qint64 AMilliseconds);
 
     void Follow(TBenchRecorder& ARecorder);
+    // The retained verdict of ARecorder's heater: what a test plan came to on it. Nothing for a
+    // heater that never named itself.
+    void PublishVerdict(const TBenchRecorder& ARecorder, const BenchMessages::TVerdict& AVerdict);
     // Every heater "closed", the bench "offline", as much of the queue as the broker takes within
     // ATimeoutMs; then the goodbye.
     void Finish(int ATimeoutMs);

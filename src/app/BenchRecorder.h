@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlanRun.h"
 #include "Session.h"
 #include "SessionRecording.h"
 
@@ -30,6 +31,10 @@ public:
 
     QString Port() const { return FPort; }
     const TSession& Session() const { return FSession; }
+    TSession& Session() { return FSession; }
+    // The test plan run on this port's heater, if any; shown in the bench table.
+    void SetPlanRun(const TPlanRun* ARun) { FPlanRun = ARun; }
+    const TPlanRun* PlanRun() const { return FPlanRun; }
     const TSessionRecording& Recording() const { return FRecording; }
     // The rate the link runs at, the searched one included; 0 while closed.
     std::int32_t CurrentRate() const;
@@ -86,6 +91,7 @@ private:
     bool FStartFailed{false};
     // A row waits for a disk that refuses it.
     bool FWriteFailing{false};
+    const TPlanRun* FPlanRun{nullptr};
     TSession FSession;
     TSessionRecording FRecording{FSession};
 };

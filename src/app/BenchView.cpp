@@ -95,24 +95,28 @@ QString Cut(const QString& AText, int AWidth) {
 }
 
 QStringList Lines(const std::vector<TBenchRow>& ARows, int AWidth) {
-    constexpr int ColumnCount = 8;
+    // The test column is there only while a plan runs.
+    constexpr int AllColumns = 9;
+    const bool withTest = std::any_of(ARows.begin(), ARows.end(),
+                                      [](const TBenchRow& ARow) { return !ARow.Test.isEmpty(); });
+    const int ColumnCount = withTest ? AllColumns : AllColumns - 1;
     constexpr int Gap = 2;
     constexpr int NarrowestElided = 6;
-    const std::array<QString, ColumnCount> headers = {
+    const std::array<QString, AllColumns> headers = {
         QStringLiteral("Порт"),     QStringLiteral("Бод"),       QStringLiteral("Изделие"),
         QStringLiteral("Серийный"), QStringLiteral("Состояние"), QStringLiteral("Строк"),
-        QStringLiteral("Пакет"),    QStringLiteral("Файл")};
+        QStringLiteral("Пакет"),    QStringLiteral("Файл"),      QStringLiteral("Испытание")};
     // The numbers stand at the right of their columns and are never cut.
-    constexpr std::array<bool, ColumnCount> number = {false, true, false, false,
-                                                      false, true, true,  false};
-    std::vector<std::array<QString, ColumnCount>> cells;
+    constexpr std::array<bool, AllColumns> number = {false, true, false, false, false,
+                                                     true,  true, false, false};
+    std::vector<std::array<QString, AllColumns>> cells;
     cells.push_back(headers);
     for (const TBenchRow& row : ARows)
         cells.push_back({Printable(row.Port), row.Rate, Printable(row.Product),
                          Printable(row.Serial), Printable(row.State), row.Rows, row.Since,
-                         Printable(row.File)});
+                         Printable(row.File), Printable(row.Test)});
 
-    std::array<int, ColumnCount> widths{};
+    std::array<int, AllColumns> widths{};
     for (const auto& line : cells)
         for (int column = 0; column < ColumnCount; ++column)
             widths[column] = std::max(widths[column], Width(line[column]));
@@ -183,6 +187,8 @@ TBenchRow TBenchConsole::RowOf(const TBenchRecorder& ARecorder) {
     row.File = ARecorder.Files().empty() ? QStringLiteral("—")
                                          : ARecorder.Files().back().Path.section(u'/', -1);
     row.Trouble = ARecorder.Trouble();
+    if (const TPlanRun* run = ARecorder.PlanRun())
+        row.Test = run->StepText();
     return row;
 }
 

@@ -21,6 +21,8 @@ struct TBenchRow {
     // Seconds since the last packet.
     QString Since;
     QString File;
+    // The test plan's step with its countdown, or its verdict; empty without a plan.
+    QString Test;
     // The failure that holds now; empty while none does.
     QString Trouble;
 };

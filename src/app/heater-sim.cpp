@@ -89,6 +89,10 @@ int main(int argc, char* argv[]) {
              QStringLiteral("code"),
              QStringLiteral("Fault code to raise, 0 to 255; the heater locks out until the lock "
                             "is removed (default 0: none).")});
+    cli.Add({{QStringLiteral("fail")},
+             QStringLiteral("list"),
+             QStringLiteral("Ways to fail an acceptance test, comma-separated: %1.")
+                 .arg(THeaterFailures::Names().join(QStringLiteral(", ")))});
     cli.Add({{QStringLiteral("silent")}, {}, QStringLiteral("Never answer.")});
     cli.Add({{QStringLiteral("drop-after")},
              QStringLiteral("seconds"),
@@ -146,6 +150,17 @@ int main(int argc, char* argv[]) {
     options.NoiseRate = cli.Number(QStringLiteral("noise"), 0, 1, 0);
     options.CorruptRate = cli.Number(QStringLiteral("corrupt"), 0, 1, 0);
     options.FaultCode = static_cast<int>(cli.Integer(QStringLiteral("fault"), 0, 255, 0));
+    if (cli.IsSet(QStringLiteral("fail"))) {
+        const std::optional<THeaterFailures> failures =
+            THeaterFailures::Parse(cli.Value(QStringLiteral("fail")));
+        if (failures)
+            options.Failures = *failures;
+        else
+            cli.Refuse(QStringLiteral("fail"),
+                       QStringLiteral("'%1' is not allowed; use %2 joined by commas")
+                           .arg(cli.Value(QStringLiteral("fail")),
+                                THeaterFailures::Names().join(QStringLiteral(", "))));
+    }
     options.Silent = cli.IsSet(QStringLiteral("silent"));
     if (cli.IsSet(QStringLiteral("drop-after")))
         options.DropAfterMs =

@@ -7,12 +7,16 @@
 #include "Platform.h"
 #include "Utilities.h"
 
+#include "TestRecordPdf.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QTextStream>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cstdio>
@@ -52,6 +56,20 @@ std::optional<QString> FolderProblem(const QString& AFolder) {
         return QStringLiteral("в папку ") + AFolder + QStringLiteral(" нельзя записать: ") +
                probe.errorString();
     return std::nullopt;
+}
+
+// How long an end asked for (Ctrl+C, TERM) waits for the heaters under test to show their stop.
+constexpr int SafeStopWaitMs = 15000;
+
+// Where the verdict of a heater goes: beside its log, or, for one that never sent a row, in the
+// folder under its port's name.
+QString VerdictBase(const TBenchRecorder& ARecorder, const QString& AFolder) {
+    if (!ARecorder.Files().empty())
+        return ARecorder.Files().back().Path;
+    QString port = ARecorder.Port();
+    port.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return AFolder + QStringLiteral("/") + port + QDateTime::currentDateTime().toString(
+                                                      QStringLiteral(" yyyy-MM-dd hh-mm-ss"));
 }
 
 // How long the end waits for the broker to take the last messages.
@@ -160,15 +178,24 @@ int main(int argc, char* argv[]) {
              QStringLiteral("имя"),
              QStringLiteral("Стенд в темах брокера (по умолчанию имя компьютера); без «/», «+», "
                             "«#».")});
+    cli.Add({{QStringLiteral("plan")},
+             QStringLiteral("файл"),
+             QStringLiteral("Испытать каждое изделие по плану (TOML, примеры в plans/): пуск, "
+                            "работа с проверкой пределов, останов; вердикт PASS или FAIL пишется "
+                            "рядом с логом в ЛОГ.verdict.json и протокол испытаний ЛОГ.verdict.pdf. "
+                            "Изделие никогда не остаётся работать по вине плана.")});
     cli.SetEpilogue(QStringLiteral(
         "Имя файла: «ГГГГ-ММ-ДД чч-мм-сс [сборка_ID].txt»; если такой файл уже есть, к имени "
         "добавляется « (2)», « (3)» и так далее — файл никогда не записывается поверх другого.\n"
         "В конце для каждого порта выводится строка:\n"
         "  ПОРТ: N rows in ФАЙЛ[, ФАЙЛ…]; reconnects N; last error: ТЕКСТ\n"
+        "С --plan к ней добавляется «; verdict PASS» или «; verdict FAIL (первая неудачная "
+        "проверка)», а если изделие могло остаться в работе — «; heater may still be running».\n"
         "Коды завершения:\n"
-        "  0  каждый порт записал строки в свой файл;\n"
+        "  0  каждый порт записал строки в свой файл (с --plan: и каждое изделие прошло план);\n"
         "  1  порт не открылся, изделие не прислало данных или файл не удалось записать;\n"
-        "  2  неверные параметры командной строки."));
+        "  2  неверные параметры командной строки или план, который нельзя выполнить;\n"
+        "  3  с --plan: хотя бы одно изделие не прошло испытание."));
     if (const std::optional<int> done = cli.Parse(TCommandLine::ArgumentsOf(argc, argv)))
         return *done;
     const auto defaultRate =
@@ -196,10 +223,28 @@ int main(int argc, char* argv[]) {
     if (ports.empty() && cli.Values(QStringLiteral("port")).isEmpty())
         cli.Refuse(QString(), QStringLiteral("укажите хотя бы один --port"));
     const std::optional<TBenchPublisher::TSettings> broker = BrokerSettings(cli, ports);
+    // A plan that cannot be run as written is refused before any heater is touched.
+    std::optional<TTestPlan> plan;
+    if (cli.IsSet(QStringLiteral("plan"))) {
+        auto loaded = TTestPlan::Load(cli.Value(QStringLiteral("plan")));
+        if (const auto* error = std::get_if<TPlanError>(&loaded))
+            cli.Refuse(QStringLiteral("plan"), error->Text());
+        else
+            plan = std::get<TTestPlan>(std::move(loaded));
+    }
     if (const std::optional<int> refused = cli.Checked())
         return *refused;
 
-    QCoreApplication app(argc, argv);
+    // The test record is drawn with the toolkit's fonts: a graphical application without a
+    // window (off-screen where no display is needed).
+#ifndef Q_OS_WIN
+    if (plan && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    std::unique_ptr<QCoreApplication> application =
+        plan ? std::make_unique<QGuiApplication>(argc, argv)
+             : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Ovrix Record"));
     QTextStream err(stderr);
     QTextStream out(stdout);
@@ -208,7 +253,22 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    Platform::OnStopRequest(&app, [] { QCoreApplication::quit(); });
+    std::vector<std::unique_ptr<TPlanRun>> runs;
+    bool stopAsked = false;
+    // With heaters under test, an end asked for stops them first and waits for them to show it;
+    // asked again, it ends at once.
+    Platform::OnStopRequest(&app, [&runs, &stopAsked] {
+        const bool running = std::any_of(runs.begin(), runs.end(),
+                                         [](const auto& ARun) { return ARun->IsRunning(); });
+        if (stopAsked || !running) {
+            QCoreApplication::quit();
+            return;
+        }
+        stopAsked = true;
+        for (const auto& run : runs)
+            run->Abort(QStringLiteral("запись прервана (Ctrl+C или сигнал TERM)"));
+        QTimer::singleShot(SafeStopWaitMs, &QCoreApplication::quit);
+    });
     // A console that cannot draw the table (no virtual-terminal mode) gets timestamped lines.
     TBenchConsole console(Platform::StandardOutputIsTerminal() && Platform::PrepareTerminal(),
                           folder);
@@ -230,6 +290,39 @@ int main(int argc, char* argv[]) {
                          });
         console.SetBrokerState([&publisher] { return publisher->StateText(); });
     }
+    if (plan) {
+        bool secondOk = false;
+        const int secondMs = qEnvironmentVariableIntValue("OVRIX_PLAN_SECOND_MS", &secondOk);
+        for (const auto& recorder : recorders) {
+            auto& run = runs.emplace_back(std::make_unique<TPlanRun>(recorder->Session(), *plan));
+            if (secondOk && secondMs > 0)
+                run->SetSecondMs(secondMs);
+            recorder->SetPlanRun(run.get());
+            TBenchRecorder* owner = recorder.get();
+            QObject::connect(run.get(), &TPlanRun::Ended, &app, [&, owner] {
+                console.Report(*owner, QStringLiteral("Испытание окончено: ") +
+                                           owner->PlanRun()->StepText());
+                // Every heater judged and at rest (or stopping): the bench is done.
+                const bool allEnded = std::all_of(runs.begin(), runs.end(), [](const auto& ARun) {
+                    return ARun->Finished();
+                });
+                if (allEnded)
+                    QTimer::singleShot(1500, &app, &QCoreApplication::quit);
+            });
+            if (stopAsked)
+                continue;
+            run->Start();
+        }
+        // Each heater stopped by an end asked for: the bench need not wait any longer.
+        QTimer* stopWatch = new QTimer(&app);
+        QObject::connect(stopWatch, &QTimer::timeout, &app, [&] {
+            if (stopAsked && std::all_of(runs.begin(), runs.end(), [](const auto& ARun) {
+                    return ARun->Finished() || ARun->StopConfirmed() || !ARun->MayStillRun();
+                }))
+                QCoreApplication::quit();
+        });
+        stopWatch->start(200);
+    }
     const bool anyOpen = std::any_of(recorders.begin(), recorders.end(), [](const auto& ARecorder) {
         return ARecorder->Session().Connected();
     });
@@ -247,20 +340,63 @@ int main(int argc, char* argv[]) {
     } else {
         err << "ovrix-record: не удалось открыть ни один порт" << Qt::endl;
     }
+    // The verdicts, while the sessions still know their heaters: beside each log, and on the
+    // broker.
+    bool everyHeaterPassed = true;
+    std::vector<QString> verdicts(recorders.size());
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        TBenchRecorder& recorder = *recorders[index];
+        TPlanRun& run = *runs[index];
+        if (run.IsRunning())
+            run.Abort(QStringLiteral("запись окончена"));
+        TTestRecord record = run.Record();
+        record.Site = broker ? broker->Site : QString();
+        record.Bench = broker ? broker->Bench : QSysInfo::machineHostName();
+        record.Port = recorder.Port();
+        record.LogFile = recorder.Files().empty() ? QString() : recorder.Files().back().Path;
+        everyHeaterPassed = everyHeaterPassed && record.Passed;
+        QString line = QStringLiteral("; ") + record.SummaryText();
+        if (record.MayStillRun) {
+            line += QStringLiteral("; heater may still be running");
+            const bool colour = Platform::StandardOutputIsTerminal();
+            err << (colour ? "\x1b[31m" : "") << "ovrix-record: " << recorder.Port()
+                << ": изделие может продолжать работать — остановите его вручную"
+                << (colour ? "\x1b[0m" : "") << Qt::endl;
+        }
+        const QString base = VerdictBase(recorder, folder);
+        QString problem;
+        if (!record.WriteJson(TTestRecord::VerdictPath(base), &problem) ||
+            !TestRecordPdf::Write(record, base + QStringLiteral(".verdict.pdf"), &problem)) {
+            err << "ovrix-record: " << recorder.Port() << ": вердикт не записан: " << problem
+                << Qt::endl;
+            everyHeaterPassed = false;
+        }
+        if (publisher) {
+            BenchMessages::TVerdict verdict{record.Plan.Name, record.Plan.Sha256,
+                                            record.VerdictText(), record.FailedChecks(),
+                                            QDateTime::currentDateTimeUtc()};
+            publisher->PublishVerdict(recorder, verdict);
+        }
+        verdicts[index] = line;
+    }
     // Each recorder stops its heater's stream and closes its file whole; the broker hears of it.
     bool everyPortRecorded = true;
     QStringList summary;
-    for (const auto& recorder : recorders) {
-        recorder->Close();
-        everyPortRecorded = everyPortRecorded && recorder->Recorded();
-        summary << recorder->Summary();
+    for (std::size_t index = 0; index < recorders.size(); ++index) {
+        TBenchRecorder& recorder = *recorders[index];
+        recorder.Close();
+        everyPortRecorded = everyPortRecorded && recorder.Recorded();
+        summary << recorder.Summary() + verdicts[index];
     }
     if (publisher) {
         publisher->Finish(BrokerGoodbyeMs);
         summary << publisher->Summary();
     }
+    runs.clear();
     recorders.clear();
     for (const QString& line : summary)
         out << line << Qt::endl;
-    return everyPortRecorded ? 0 : 1;
+    if (!everyPortRecorded)
+        return 1;
+    return everyHeaterPassed ? 0 : 3;
 }

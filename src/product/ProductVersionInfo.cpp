@@ -71,6 +71,14 @@ std::optional<qulonglong> DecimalNumber(const QString& APart) {
 
 } // namespace
 
+QStringList TProductVersion::KnownNames() {
+    QStringList names;
+    for (const TVersionRow& row : VersionTable())
+        if (!names.contains(row.Info.Name))
+            names << row.Info.Name;
+    return names;
+}
+
 TProductInfo TProductVersion::GetProductInfo(const QString& AVersion) {
     for (const TVersionRow& row : VersionTable())
         if (IsVersionInRange(AVersion, row.Low, row.High))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What a firmware version says about the product; a caller keeps its own copy.
 struct TProductInfo {
@@ -22,6 +23,8 @@ public:
     // The record of the first table row whose range holds AVersion ("22.1.4.9"); the unknown
     // record ("Неизвестно", both flags false) when no row does.
     static TProductInfo GetProductInfo(const QString& AVersion);
+    // The names of the products the table knows, each once, in the table's order.
+    static QStringList KnownNames();
 
 private:
     // Compares the first four dot-separated parts; a part that is "xx" in both patterns is

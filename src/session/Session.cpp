@@ -225,6 +225,27 @@ void TSession::PumpStartStop() {
         FExchanger->Stop();
 }
 
+void TSession::StartHeater() {
+    if (!Params())
+        return;
+    Await(TCommand::StartStop, true);
+    FExchanger->Start();
+}
+
+void TSession::StopHeater() {
+    if (!Params())
+        return;
+    Await(TCommand::StartStop, false);
+    FExchanger->Stop();
+}
+
+void TSession::PumpOn() {
+    if (!Params())
+        return;
+    Await(TCommand::Pump);
+    FExchanger->EnableWaterPump();
+}
+
 void TSession::RemoveLock() {
     if (!FExchanger)
         return;

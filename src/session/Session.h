@@ -106,6 +106,12 @@ public:
     // standing by (4 or 0), at once when the heater already is.
     void StartStop();
     void PumpStartStop();
+    // The same commands by their intent, for a test plan that knows what it wants: a start,
+    // a stop (which also switches a pump off in stand-by) and the pump switched on. Nothing
+    // while no heater streams on the port.
+    void StartHeater();
+    void StopHeater();
+    void PumpOn();
     void RemoveLock();
     // Stops or resumes the device's stream. While paused on request the values shown stay as
     // they were and their silence is not told; it is counted from the resumption on.

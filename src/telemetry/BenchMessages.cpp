@@ -261,7 +261,7 @@ std::optional<TTopic> ParseTopic(const QString& ATopic) {
                    ? std::optional<TTopic>(TTopic{parts[1], parts[2], {}, parts[3]})
                    : std::nullopt;
     if (parts[4] != QLatin1String("status") && parts[4] != QLatin1String("live") &&
-        parts[4] != QLatin1String("log"))
+        parts[4] != QLatin1String("log") && parts[4] != QLatin1String("verdict"))
         return std::nullopt;
     return TTopic{parts[1], parts[2], parts[3], parts[4]};
 }
@@ -290,6 +290,56 @@ bool TakeText(const QJsonObject& AObject, const char* AKey, QString& AField, QSt
     return true;
 }
 } // namespace
+
+QByteArray Verdict(const TVerdict& AVerdict) {
+    QByteArray checks = "[";
+    for (const QString& check : AVerdict.FailedChecks) {
+        if (checks.size() > 1)
+            checks += ',';
+        checks += Quoted(check);
+    }
+    checks += ']';
+    return TObject()
+        .Text("plan", AVerdict.Plan)
+        .Text("sha256", AVerdict.Sha256)
+        .Text("verdict", AVerdict.Verdict)
+        .Raw("failed", checks)
+        .Text("time", TimeText(AVerdict.Time))
+        .Json();
+}
+
+std::optional<TVerdict> ParseVerdict(const QByteArray& APayload, QString* AError) {
+    const std::optional<QJsonObject> message = ObjectOf(APayload, AError);
+    TVerdict verdict;
+    QString time;
+    if (!message || !TakeText(*message, "plan", verdict.Plan, AError) ||
+        !TakeText(*message, "sha256", verdict.Sha256, AError) ||
+        !TakeText(*message, "verdict", verdict.Verdict, AError) ||
+        !TakeText(*message, "time", time, AError))
+        return std::nullopt;
+    if (verdict.Verdict != QLatin1String("PASS") && verdict.Verdict != QLatin1String("FAIL")) {
+        if (AError)
+            *AError = QStringLiteral("неизвестный вердикт «%1»").arg(verdict.Verdict);
+        return std::nullopt;
+    }
+    verdict.Time = QDateTime::fromString(time, Qt::ISODateWithMs);
+    const QJsonValue failed = message->value(QLatin1String("failed"));
+    for (const QJsonValue check : failed.toArray()) {
+        if (!check.isString()) {
+            if (AError)
+                *AError = QStringLiteral("проверка не строка");
+            return std::nullopt;
+        }
+        verdict.FailedChecks << check.toString();
+    }
+    if (!failed.isArray() || !verdict.Time.isValid()) {
+        if (AError)
+            *AError = failed.isArray() ? QStringLiteral("время не ISO 8601")
+                                       : QStringLiteral("нет списка «failed»");
+        return std::nullopt;
+    }
+    return verdict;
+}
 
 std::optional<TBenchStatus> ParseBenchStatus(const QByteArray& APayload, QString* AError) {
     const std::optional<QJsonObject> message = ObjectOf(APayload, AError);

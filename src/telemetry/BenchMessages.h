@@ -16,7 +16,8 @@ namespace BenchMessages {
 // A site's or a bench's name may not hold "/", "+", "#" or control characters, nor be empty.
 bool IsValidName(const QString& AName);
 
-// "ovrix/SITE/BENCH/LEAF"; LEAF is "status" or "SERIAL/status", "SERIAL/live", "SERIAL/log".
+// "ovrix/SITE/BENCH/LEAF"; LEAF is "status" or "SERIAL/status", "SERIAL/live", "SERIAL/log",
+// "SERIAL/verdict".
 QString Topic(const QString& ASite, const QString& ABench, const QString& ALeaf);
 
 // The keys of a live message's "values", one per log column, in the log's order.
@@ -40,6 +41,19 @@ QByteArray Live(const THeater& AHeater, const QDateTime& ATime, const TDeviceLog
 QByteArray LogClosed(const QString& AFileName, qint64 ARows, qint64 ABytes,
                      const QByteArray& ASha256Hex);
 
+// What an acceptance test by a plan came to on one heater.
+struct TVerdict {
+    QString Plan;
+    QString Sha256;
+    // "PASS" or "FAIL".
+    QString Verdict;
+    // "Работа: Напряжение питания", in the order they failed; empty for a pass.
+    QStringList FailedChecks;
+    QDateTime Time;
+};
+QByteArray Verdict(const TVerdict& AVerdict);
+std::optional<TVerdict> ParseVerdict(const QByteArray& APayload, QString* AError);
+
 // ISO 8601 in UTC with milliseconds: "2026-12-13T10:31:07.250Z".
 QString TimeText(const QDateTime& ATime);
 
@@ -62,7 +76,7 @@ struct TTopic {
     QString Site;
     QString Bench;
     QString Serial;
-    // "status", "live" or "log".
+    // "status", "live", "log" or "verdict".
     QString Leaf;
 };
 // None for a topic outside that shape.
