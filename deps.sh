@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-dejavu-core fonts-jetbrains-mono qt6-translations-l10n
   xvfb xauth at-spi2-core dbus dbus-x11 python3-pyatspi
-  libmosquitto-dev mosquitto mosquitto-clients openssl poppler-utils
+  libmosquitto-dev mosquitto mosquitto-clients openssl poppler-utils libtomlplusplus-dev
 )
 # libFuzzer comes with clang; Debian's default clang 14 cannot compile this code base.
 fuzz_packages=(clang-19 libclang-rt-19-dev)
@@ -19,7 +19,7 @@ fuzz_packages=(clang-19 libclang-rt-19-dev)
 package_packages=(lintian desktop-file-utils appstream shared-mime-info man-db)
 # What builds the Windows programs and tries them under Wine (windows/).
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev nsis zip unzip python3
-  googletest make perl wine wine64 xvfb poppler-utils)
+  googletest make perl wine wine64 xvfb poppler-utils libtomlplusplus-dev)
 
 case "${1:-}" in
   "") ;;

@@ -30,8 +30,13 @@ if [ ! -f "$deps/lib/libgtest.a" ]; then
   cmake --install "$build/googletest" >/dev/null
 fi
 
+# The TOML reader the test plans are read with is headers only: Debian's, as they are.
+mkdir -p "$deps/include"
+rm -rf "$deps/include/toml++"
+cp -r /usr/include/toml++ "$deps/include/"
+
 cmake -G Ninja -S . -B "$build/tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_PREFIX_PATH="$prefix;$deps" -DQT_HOST_PATH=/usr \
+  -DCMAKE_PREFIX_PATH="$prefix;$deps" -DOVRIX_TOMLPP_DIR="$deps/include" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCMAKE_BUILD_TYPE=Release \
   -DOVRIX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build/tree"
@@ -41,6 +46,8 @@ stage=$build/stage/ovrix-monitor-$version
 rm -rf "$build/stage"
 mkdir -p "$stage"
 cp "$build/tree/src/app/ovrix-monitor.exe" "$build/tree/src/app/ovrix-record.exe" "$stage/"
+mkdir -p "$stage/plans"
+cp plans/*.toml "$stage/plans/"
 
 # The plugins the window loads: the Windows platform, its native style, the printers.
 plugins=(platforms/qwindows.dll styles/qwindowsvistastyle.dll)

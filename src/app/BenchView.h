@@ -21,10 +21,10 @@ struct TBenchRow {
     // Seconds since the last packet.
     QString Since;
     QString File;
-    // The test plan's step with its countdown, or its verdict; empty without a plan.
-    QString Test;
     // The failure that holds now; empty while none does.
     QString Trouble;
+    // The test plan's step with its countdown, or its verdict; empty without a plan.
+    QString Test;
 };
 
 // The bench table as lines of text for a terminal of a given width.

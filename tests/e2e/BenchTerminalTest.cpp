@@ -49,9 +49,9 @@ TEST(BenchTable, FitsEveryWidth) {
         "Ошибка подключения к /dev/ttyUSB1: адаптер не найден; проверьте кабель USB и питание "
         "стенда");
     const std::vector<TBenchRow> rows = {
-        {port, "9600", "30QZ", "115.1234567", "Работа", "12345", "2 с", file, {}},
-        {"/dev/ttyUSB1", "—", "—", "—", "порт закрыт", "0", "—", "—", trouble},
-        {"/dev/ttyUSB2", "9600", "30QZ", "115.7", "Работа", "3", "12 с", "x.txt", "Нет ответа"},
+        {port, "9600", "30QZ", "115.1234567", "Работа", "12345", "2 с", file, {}, {}},
+        {"/dev/ttyUSB1", "—", "—", "—", "порт закрыт", "0", "—", "—", trouble, {}},
+        {"/dev/ttyUSB2", "9600", "30QZ", "115.7", "Работа", "3", "12 с", "x.txt", "Нет ответа", {}},
     };
     for (const int width : {200, 120, 80, 60, 30, 10}) {
         SCOPED_TRACE(width);
@@ -76,6 +76,21 @@ TEST(BenchTable, FitsEveryWidth) {
             EXPECT_EQ(BenchTable::Width(lines[4]), 80);
         }
     }
+}
+
+// The test column is there only while a plan runs, with each heater's step and countdown.
+TEST(BenchTable, ShowsTheTestColumnOnlyWhileAPlanRuns) {
+    std::vector<TBenchRow> rows = {
+        {"/dev/ttyUSB0", "9600", "30QZ", "115.1", "Работа", "75", "0 с", "a.txt", {}, {}},
+        {"/dev/ttyUSB1", "9600", "30QZ", "115.2", "Продувка", "80", "0 с", "b.txt", {}, {}},
+    };
+    EXPECT_FALSE(BenchTable::Lines(rows, 200)[0].contains(QStringLiteral("Испытание")));
+    rows[0].Test = QStringLiteral("Работа 2:05");
+    rows[1].Test = QStringLiteral("FAIL");
+    const QStringList lines = BenchTable::Lines(rows, 200);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Испытание"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("a.txt  Работа 2:05"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("b.txt  FAIL"))) << lines[2].toStdString();
 }
 
 namespace {
