@@ -1,5 +1,6 @@
 // Ovrix Monitor: the diagnostics window for fuel-fired heaters.
 #include "CommandLine.h"
+#include "TestRecordPdf.h"
 #ifdef OVRIX_HAVE_HEATER_SIM
 #include "HeaterSimulator.h"
 #endif
@@ -44,6 +45,8 @@ struct TOptions {
     QString Watch;
     QString MqttCa;
     QString Report;
+    // --plan: the plan a saved log is judged by.
+    std::optional<TTestPlan> Plan;
     // SITE, BENCH and SERIAL of --heater.
     QStringList Heater;
 };
@@ -125,6 +128,13 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
              QStringLiteral("Записать отчёт о диагностике в ФАЙЛ (PDF) и выйти, не показывая "
                             "окна: по логу из --open-log или, с --connect, по сеансу через "
                             "--after секунд.")});
+    cli.Add({{QStringLiteral("plan")},
+             QStringLiteral("файл"),
+             QStringLiteral("С --open-log и --report: оценить сохранённый лог по плану испытаний "
+                            "(TOML) и записать протокол испытаний вместо отчёта. Оцениваются "
+                            "проверки, которым не нужна команда изделию (пределы, времена, коды "
+                            "неисправностей); остальные названы неоценёнными. Код завершения 3, "
+                            "если изделие не прошло план.")});
     cli.Add({{QStringLiteral("after")},
              QStringLiteral("секунды"),
              QStringLiteral("С --screenshot или --report: сколько секунд ждать (по умолчанию — "
@@ -218,6 +228,16 @@ std::variant<TOptions, int> ReadCommandLine(const QStringList& AArguments) {
                        QStringLiteral("нужен лог (--open-log ФАЙЛ) или сеанс (--connect)"));
         else if (cli.IsSet(QStringLiteral("screenshot")))
             cli.Refuse(QStringLiteral("report"), QStringLiteral("не вместе с --screenshot"));
+    }
+    if (cli.IsSet(QStringLiteral("plan"))) {
+        if (options.Log.isEmpty() || options.Report.isEmpty())
+            cli.Refuse(QStringLiteral("plan"),
+                       QStringLiteral("действует только с --open-log ЛОГ и --report ФАЙЛ"));
+        auto loaded = TTestPlan::Load(cli.Value(QStringLiteral("plan")));
+        if (const auto* error = std::get_if<TPlanError>(&loaded))
+            cli.Refuse(QStringLiteral("plan"), error->Text());
+        else
+            options.Plan = std::get<TTestPlan>(std::move(loaded));
     }
     if (cli.IsSet(QStringLiteral("after")) && !cli.IsSet(QStringLiteral("screenshot")) &&
         !cli.IsSet(QStringLiteral("report")))
@@ -326,6 +346,36 @@ int MakeReport(TFormMain& AWindow, const TOptions& AOptions) {
     return code;
 }
 
+// The test record of --plan: the saved log judged by the plan. 0 when the heater passed, 3 when
+// it failed, 1 when the log could not be read or the record not written; each said on the
+// standard streams.
+int JudgeLog(const TOptions& AOptions) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const TDeviceLog log = TLogReader::ReadFile(AOptions.Log);
+    if (log.Records.empty()) {
+        err << "ovrix-monitor: лог «" << QFileInfo(AOptions.Log).fileName() << "» не прочитан: "
+            << (log.Error ? log.Error->Text() : QStringLiteral("в нём нет ни одной строки данных"))
+            << Qt::endl;
+        return 1;
+    }
+    TTestRecord record = JudgeSavedLog(*AOptions.Plan, log, AOptions.Log);
+    QString problem;
+    if (!TestRecordPdf::Write(record, AOptions.Report, &problem)) {
+        err << "ovrix-monitor: протокол не записан: " << problem << Qt::endl;
+        return 1;
+    }
+    out << record.SummaryText() << Qt::endl;
+    if (log.Error)
+        out << "Лог прочитан не до конца: " << log.Error->Text() << Qt::endl;
+    for (const TStepResult& step : record.Steps)
+        for (const TCheckResult& check : step.Checks)
+            if (check.State == TCheckState::NotJudged)
+                out << "Не оценено: " << step.Step.Title() << ": " << check.Name << " — "
+                    << check.Note << Qt::endl;
+    return record.Passed ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -340,6 +390,8 @@ int main(int argc, char* argv[]) {
     // Qt's own dialogs and buttons speak the program's language.
     QTranslator qtTexts;
     InstallRussianQtTexts(qtTexts);
+    if (options.Plan)
+        return JudgeLog(options);
 
     const std::unique_ptr<TDemoHeater> heater = options.Demo ? StartDemoHeater() : nullptr;
     QStringList offered = options.Ports;

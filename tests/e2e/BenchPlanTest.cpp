@@ -3,6 +3,7 @@
 #include "LinkTestSupport.h"
 #include "MqttClient.h"
 #include "QStringPrinter.h"
+#include "SimulatedLog.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -236,4 +237,38 @@ TEST_F(BenchPlan, APlanThatCannotBeRunIsRefusedWithItsLine) {
                                                  "stop")))
         << output.toStdString();
     EXPECT_TRUE(heater.Heater->Requests().empty());
+}
+
+// Yesterday's log judged by the plan from the window's program: the checks that need no command,
+// the rest named as not judged, and the test record written.
+TEST(LogByPlan, TheWindowsProgramJudgesASavedLogAndSaysWhatItCouldNot) {
+    QTemporaryDir out;
+    QFile log(out.filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(SimulatedLog(140, 5, 100, {.LowVoltage = true}));
+    log.close();
+    QFile plan(out.filePath(QStringLiteral("plan.toml")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(QByteArray(PlanText).replace("within = 300", "within = 10"));
+    plan.close();
+    const QString report = out.filePath(QStringLiteral("record.pdf"));
+    QProcess monitor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    monitor.setProcessEnvironment(environment);
+    monitor.start(QStringLiteral(OVRIX_MONITOR), {"--open-log", log.fileName(), "--plan",
+                                                  plan.fileName(), "--report", report});
+    ASSERT_TRUE(monitor.waitForFinished(60000));
+    EXPECT_EQ(monitor.exitCode(), 3) << monitor.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(monitor.readAllStandardOutput()).split(u'\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("verdict FAIL (Работа: Напряжение питания)"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Не оценено: Включение насоса: Насос включён — по "
+                                              "логу не оценивается: нужна команда насосу")))
+        << lines.join(u'\n').toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Оценено по сохранённому логу"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("НЕ ГОДЕН (FAIL)")));
 }
