@@ -1,7 +1,7 @@
 // A message as the plant's broker delivers it to the benches page: a topic and a payload, through
 // the topic and message parsers and the watcher's handling. The first byte says what the rest
-// is: 0 a topic, a line feed and the payload; 1 to 4 the payload of a bench's status, a heater's
-// status, a heater's live message or a shown heater's live message. Whatever it holds, nothing
+// is: 0 a topic, a line feed and the payload; 1 to 5 the payload of a bench's status, a heater's
+// status, a heater's live message, a shown heater's live message or a heater's test verdict. Whatever it holds, nothing
 // fails hard; a message that is read is written again by the publisher's own functions and
 // reads back the same; the first bytes of a live message tell the time its full reading tells.
 #include "BenchMessages.h"
@@ -88,6 +88,17 @@ void CheckLive(const QByteArray& APayload) {
           "a live message written again reads the same");
 }
 
+void CheckVerdict(const QByteArray& APayload) {
+    const std::optional<TVerdict> verdict = ParseVerdict(APayload, nullptr);
+    if (!verdict)
+        return;
+    const std::optional<TVerdict> again = ParseVerdict(Verdict(*verdict), nullptr);
+    Check(again && again->Plan == verdict->Plan && again->Sha256 == verdict->Sha256 &&
+              again->Verdict == verdict->Verdict &&
+              again->FailedChecks == verdict->FailedChecks && again->Time == verdict->Time,
+          "a verdict written again reads the same");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
@@ -97,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     QString topic;
     QByteArray payload = rest;
     TBenchWatcher& watcher = Watcher();
-    switch (AData[0] % 5) {
+    switch (AData[0] % 6) {
     case 0: {
         const qsizetype end = rest.indexOf('\n');
         topic = QString::fromUtf8(rest.left(end < 0 ? rest.size() : end));
@@ -114,16 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
         watcher.ReadInFullOnly({}, {}, {});
         topic = QStringLiteral("ovrix/plant/b1/115_7001/live");
         break;
-    default:
+    case 4:
         watcher.ReadInFullOnly(QStringLiteral("plant"), QStringLiteral("b1"),
                                QStringLiteral("115_7001"));
         topic = QStringLiteral("ovrix/plant/b1/115_7001/live");
+        break;
+    default:
+        topic = QStringLiteral("ovrix/plant/b1/115_7001/verdict");
         break;
     }
     CheckTopic(topic);
     CheckBenchStatus(payload);
     CheckHeaterStatus(payload);
     CheckLive(payload);
+    CheckVerdict(payload);
 
     const qsizetype heaters = watcher.HeaterCount();
     const int refusals = watcher.Refused() + watcher.OverLimit() + watcher.PayloadsTooLarge() +

@@ -308,6 +308,19 @@ void SettingsSeeds() {
          "LastUsedPath=\"/home/engineer/Логи\"\n");
 }
 
+// The example plans as shipped, and a plan with every limit.
+void TestPlanSeeds() {
+    for (const char* name : {"30qz", "35qz"}) {
+        QFile file(QStringLiteral(OVRIX_PLANS "/%1.toml").arg(QLatin1String(name)));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            Seed("test_plan", name, TBytes(bytes.begin(), bytes.end()));
+        }
+    }
+    Seed("test_plan", "refused-step",
+         "name = \"x\"\nproducts = [\"30QZ\"]\n[[steps]]\nstep = \"warm\"\nwithin = 5\n");
+}
+
 // What a bench publishes, as its publisher writes it, behind the byte that says what it is.
 void BrokerMessageSeeds() {
     const auto seed = [](const char* AName, char AKind, const QByteArray& AMessage) {
@@ -333,6 +346,11 @@ void BrokerMessageSeeds() {
              BenchMessages::Live({"115_7002", "/dev/ttyUSB1", "35QZ", "22.3.5.8"}, time, record));
     seed("topic-and-status", 0,
          "ovrix/plant/b2/115_7003/status\n" + BenchMessages::HeaterStatus("no-data", heater, time));
+    seed("verdict-pass", 5,
+         BenchMessages::Verdict({"Приёмка 30QZ", QString(64, u'a'), "PASS", {}, time}));
+    seed("verdict-fail", 5,
+         BenchMessages::Verdict({"Приёмка 30QZ", QString(64, u'a'), "FAIL",
+                                 {"Работа: Перегрев − ОЖ", "Останов: Ожидание"}, time}));
     seed("topic-of-a-log", 0,
          "ovrix/plant/b1/115_7001/log\n" +
              BenchMessages::LogClosed("2026-12-13 10-31-07 [115_7001].txt", 754, 81234,
@@ -355,5 +373,6 @@ int main(int argc, char** argv) {
     OmniSeeds();
     SettingsSeeds();
     BrokerMessageSeeds();
+    TestPlanSeeds();
     return 0;
 }

@@ -201,6 +201,20 @@ void TBenchWatcher::Receive(const QString& ATopic, const QByteArray& APayload) {
         emit HeaterChanged(heater, isNew);
         return;
     }
+    if (topic->Leaf == QLatin1String("verdict")) {
+        const std::optional<BenchMessages::TVerdict> verdict =
+            BenchMessages::ParseVerdict(APayload, &error);
+        if (!verdict) {
+            Refuse(ATopic, error);
+            return;
+        }
+        bool isNew = false;
+        TWatchedHeater& heater = *HeaterEntry(*topic, isNew);
+        heater.Verdict = verdict->Verdict;
+        heater.FirstFailed = verdict->FailedChecks.value(0);
+        emit HeaterChanged(heater, isNew);
+        return;
+    }
     std::optional<BenchMessages::TLive> live = BenchMessages::ParseLive(APayload, &error);
     if (live && live->Heater.Serial != topic->Serial)
         error = QStringLiteral("серийный номер «%1» не тот, что в теме").arg(live->Heater.Serial);

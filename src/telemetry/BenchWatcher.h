@@ -34,6 +34,10 @@ struct TWatchedHeater {
     QString Port;
     // "streaming", "no-data" or "closed"; empty while only its live messages have been heard.
     QString State;
+    // What its last acceptance test came to: "PASS", "FAIL" or empty while none was told, with
+    // the check that failed first.
+    QString Verdict;
+    QString FirstFailed;
     // The time the last message about it carries (its bench's clock).
     QDateTime LastMessage;
 

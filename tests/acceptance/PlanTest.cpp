@@ -107,6 +107,10 @@ TEST(TestPlan, RefusesWhatItCannotRunWithTheLine) {
          "p.toml:3: план: код неисправности в «allowed-faults» — целое число от 1 до 255"},
         {"name = \"x\"\nproducts = [\"30QZ\"]\nspeed = 3\n[[steps]]\nstep = \"stop\"\nwithin = 5\n",
          "p.toml:3: план: неизвестное значение «speed»"},
+        // Russian where only Latin letters may stand: refused, never misread.
+        {"name = \"x\"\nпродукты = [\"30QZ\"]\n",
+         "p.toml:2: не TOML: Error while parsing root table: expected keys, tables, whitespace or "
+         "comments, saw 'п'"},
     };
     for (const TRefusedPlan& plan : cases) {
         const auto parsed = TTestPlan::Parse(QByteArray(plan.Text), QStringLiteral("p.toml"));

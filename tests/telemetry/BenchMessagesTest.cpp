@@ -139,3 +139,27 @@ TEST(BenchMessages, TimesAreWrittenInUtcWhateverTheBenchsZone) {
     EXPECT_TRUE(BenchMessages::HeaterStatus("closed", Heater, samara)
                     .endsWith(R"("time":"2026-12-13T21:02:03.004Z"})"));
 }
+
+// A verdict reads back as it was written; one that is not a verdict says why.
+TEST(BenchMessages, VerdictReadsBackAsWritten) {
+    const QDateTime time(QDate(2026, 12, 13), QTime(10, 31, 7, 250), Qt::UTC);
+    const BenchMessages::TVerdict verdict{"Приёмка 30QZ", QString(64, u'f'), "FAIL",
+                                          {"Работа: Перегрев − ОЖ", "Останов: Ожидание"}, time};
+    const QByteArray json = BenchMessages::Verdict(verdict);
+    EXPECT_EQ(json, QStringLiteral("{\"plan\":\"Приёмка 30QZ\",\"sha256\":\"%1\",\"verdict\":"
+                                   "\"FAIL\",\"failed\":[\"Работа: Перегрев − ОЖ\",\"Останов: "
+                                   "Ожидание\"],\"time\":\"2026-12-13T10:31:07.250Z\"}")
+                        .arg(QString(64, u'f'))
+                        .toUtf8());
+    QString error;
+    const auto read = BenchMessages::ParseVerdict(json, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->Plan, verdict.Plan);
+    EXPECT_EQ(read->FailedChecks, verdict.FailedChecks);
+    EXPECT_EQ(read->Time, time);
+    EXPECT_FALSE(BenchMessages::ParseVerdict(
+        R"({"plan":"p","sha256":"x","verdict":"OK","failed":[],"time":"2026-12-13T10:31:07.250Z"})",
+        &error));
+    EXPECT_EQ(error, QStringLiteral("неизвестный вердикт «OK»"));
+    EXPECT_TRUE(BenchMessages::ParseTopic("ovrix/plant/b1/115_1/verdict").has_value());
+}

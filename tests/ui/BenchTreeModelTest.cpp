@@ -119,3 +119,35 @@ TEST_F(BenchTreeModel, RefreshesTheAgesAloneAndGreysWhatTurnedStale) {
     EXPECT_EQ(changed[0][1].value<QModelIndex>(), silent.siblingAtColumn(LastColumn));
     EXPECT_FALSE(silent.data(Qt::ForegroundRole).isValid()) << "heard again, no longer grey";
 }
+
+// A heater's retained verdict shows in its row: a tick for a pass, a cross with the first failed
+// check for a failure, both named for a screen reader; a broken verdict is refused and counted.
+TEST_F(BenchTreeModel, ShowsEachHeatersVerdict) {
+    constexpr int VerdictColumn = static_cast<int>(TBenchTreeModel::TColumn::Verdict);
+    EXPECT_EQ(model.headerData(VerdictColumn, Qt::Horizontal).toString(), "Испытание");
+    Status("plant", "b1", "115_1", "streaming");
+    Status("plant", "b1", "115_2", "streaming");
+    QSignalSpy flushed(&model, &TBenchTreeModel::Flushed);
+    ASSERT_TRUE(flushed.wait(5000));
+    const QModelIndex bench = model.index(0, 0);
+    EXPECT_EQ(model.index(0, VerdictColumn, bench).data().toString(), "");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    watcher.Receive("ovrix/plant/b1/115_1/verdict",
+                    BenchMessages::Verdict({"План", QString(64, u'a'), "PASS", {}, now}));
+    watcher.Receive("ovrix/plant/b1/115_2/verdict",
+                    BenchMessages::Verdict({"План", QString(64, u'a'), "FAIL",
+                                            {"Работа: Напряжение питания", "Останов: Ожидание"},
+                                            now}));
+    watcher.Receive("ovrix/plant/b1/115_3/verdict", R"({"plan":"План","verdict":"MAYBE"})");
+    ASSERT_TRUE(flushed.wait(5000));
+    EXPECT_EQ(watcher.Refused(), 1);
+    const QModelIndex passed = model.index(0, VerdictColumn, bench);
+    const QModelIndex failed = model.index(1, VerdictColumn, bench);
+    EXPECT_EQ(passed.data().toString(), "✔");
+    EXPECT_EQ(passed.data(Qt::AccessibleTextRole).toString(), "испытание пройдено");
+    EXPECT_EQ(failed.data().toString(), "✘ Работа: Напряжение питания");
+    EXPECT_EQ(failed.data(Qt::AccessibleTextRole).toString(),
+              "испытание не пройдено: Работа: Напряжение питания");
+    EXPECT_TRUE(failed.data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(model.rowCount(bench), 2) << "a broken verdict names no heater";
+}

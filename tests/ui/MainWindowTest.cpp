@@ -867,9 +867,10 @@ TEST_F(MainWindowBench, TheBenchesPageShowsABenchsHeaterAsALocalOneReadOnly) {
     const QModelIndex benchRow = model->index(0, 0);
     EXPECT_EQ(Texts(benchRow),
               QStringList({"plant", "b1", "", "",
-                           "стенд на связи (" + QSysInfo::machineHostName() + ")", ""}));
+                           "стенд на связи (" + QSysInfo::machineHostName() + ")", "", ""}));
     EXPECT_TRUE(tree->isExpanded(benchRow)) << "a bench shows its heaters";
     QStringList heaterRow = Texts(heaterIndex());
+    EXPECT_EQ(heaterRow.takeLast(), "") << "no test has told a verdict";
     EXPECT_TRUE(QRegularExpression("^\\d с назад$").match(heaterRow.takeLast()).hasMatch());
     EXPECT_EQ(heaterRow, QStringList({"plant", "b1", "115.7001", "30QZ", "передаёт данные"}));
     EXPECT_FALSE(page->ShowButton()->isEnabled()) << "nothing is chosen yet";

@@ -103,7 +103,8 @@ QVariant TBenchTreeModel::headerData(int ASection, Qt::Orientation AOrientation,
     static const QString titles[] = {
         QStringLiteral("Площадка"),       QStringLiteral("Стенд"),
         QStringLiteral("Серийный номер"), QStringLiteral("Изделие"),
-        QStringLiteral("Состояние"),      QStringLiteral("Последнее сообщение")};
+        QStringLiteral("Состояние"),      QStringLiteral("Последнее сообщение"),
+        QStringLiteral("Испытание")};
     return titles[ASection];
 }
 
@@ -164,8 +165,16 @@ QVariant TBenchTreeModel::HeaterData(const TWatchedHeater& AHeater, bool AStale,
     case SerialRole:
         return AHeater.Serial;
     case Qt::ForegroundRole:
-        // A heater silent for longer than a live one may be is greyed.
+        // A heater silent for longer than a live one may be is greyed; a failed test stands out.
+        if (AColumn == Column(TColumn::Verdict) && AHeater.Verdict == QLatin1String("FAIL"))
+            return QColor::fromRgba(TroubleText);
         return AStale ? QColor::fromRgba(TColorNames::Grey) : QVariant();
+    case Qt::AccessibleTextRole:
+        if (AColumn != Column(TColumn::Verdict) || AHeater.Verdict.isEmpty())
+            return {};
+        return AHeater.Verdict == QLatin1String("PASS")
+                   ? QStringLiteral("испытание пройдено")
+                   : QStringLiteral("испытание не пройдено: ") + AHeater.FirstFailed;
     case Qt::DisplayRole:
         break;
     default:
@@ -186,6 +195,13 @@ QVariant TBenchTreeModel::HeaterData(const TWatchedHeater& AHeater, bool AStale,
         if (!AHeater.LastMessage.isValid())
             return QStringLiteral("—");
         return AgeText(FNow - AHeater.LastMessage.toMSecsSinceEpoch()) + QStringLiteral(" назад");
+    case TColumn::Verdict:
+        if (AHeater.Verdict == QLatin1String("PASS"))
+            return QStringLiteral("✔");
+        if (AHeater.Verdict == QLatin1String("FAIL"))
+            return AHeater.FirstFailed.isEmpty() ? QStringLiteral("✘")
+                                                 : QStringLiteral("✘ ") + AHeater.FirstFailed;
+        return QString();
     case TColumn::Count:
         break;
     }

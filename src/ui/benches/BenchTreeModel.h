@@ -20,7 +20,7 @@ class TBenchTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
 public:
-    enum class TColumn { Site, Bench, Serial, Product, State, Age, Count };
+    enum class TColumn { Site, Bench, Serial, Product, State, Age, Verdict, Count };
     // On every cell of a row: the site, bench and serial it stands for (the serial empty on a
     // bench's row).
     static constexpr int SiteRole = Qt::UserRole;

@@ -95,6 +95,10 @@ TBenchesPage::TBenchesPage(QWidget* AParent, TSession& ASession, IMainForm* AFor
     FTree->setUniformRowHeights(true);
     FTree->setAllColumnsShowFocus(true);
     FTree->header()->setStretchLastSection(true);
+    // The age changes every second and is not fitted: its header's width holds any of its texts.
+    FTree->setColumnWidth(AgeColumn, FTree->fontMetrics().horizontalAdvance(
+                                         QStringLiteral("Последнее сообщение")) +
+                                         32);
     FTree->setStyleSheet(QStringLiteral("QTreeView { font-size: 14px; }"));
     column->addWidget(FTree, 1);
     connect(FTree, &QTreeView::activated, this, &TBenchesPage::ChooseCurrent);
