@@ -191,7 +191,8 @@ public:
         FTick.setInterval(5);
         QObject::connect(&FTick, &QTimer::timeout,
                          [this] { FLongest = std::max(FLongest, FSince.restart()); });
-        QTest::qWaitForWindowExposed(FWindow.get());
+        if (!QTest::qWaitForWindowExposed(FWindow.get()))
+            qWarning("the window was not shown: its stalls are measured unpainted");
     }
     ~TPlantWindow() {
         FWindow->close();

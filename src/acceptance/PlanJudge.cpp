@@ -47,6 +47,8 @@ const QString FanStopCheck = QStringLiteral("Вентилятор останов
 
 // A stop the heater may not have heard is sent again this often while it still runs.
 constexpr double StopRepeat = 5;
+// A stop sent right after a start: a packet this much later shows what the heater made of both.
+constexpr double StopSettle = 3;
 
 } // namespace
 
@@ -290,8 +292,11 @@ TJudgeCommand TPlanJudge::Feed(double ASeconds, const TDeviceLogRecord& ARecord)
     const bool first = !FLast;
     FLast = ARecord;
     FLastRowAt = ASeconds;
+    if (ARecord.Stage >= 1 && ARecord.Stage <= 3)
+        FStartAsked = false;
     if (FStopping) {
-        if (AtRest(ARecord)) {
+        // At rest, in a packet sent after the heater had its seconds to act on the stop.
+        if (AtRest(ARecord) && (!FStartAsked || ASeconds - FStopSentAt >= StopSettle)) {
             FStopping = false;
             FFinished = true;
             return TJudgeCommand::None;
@@ -325,8 +330,10 @@ TJudgeCommand TPlanJudge::JudgeRow(double ASeconds, const TDeviceLogRecord& ARec
         if (!FStarted && live) {
             FStarted = true;
             step.Started = ASeconds;
-            if (ARecord.Stage == 0)
+            if (ARecord.Stage == 0) {
+                FStartAsked = true;
                 return TJudgeCommand::Start;
+            }
         }
         if (!FStarted) {
             if (ARecord.Stage == 0)

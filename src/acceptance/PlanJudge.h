@@ -79,8 +79,9 @@ public:
     std::optional<double> Remaining(double ASeconds) const;
     // "Останов по безопасности: …" while the heater is being stopped for a failure; empty else.
     QString SafetyStopReason() const { return FSafetyReason; }
-    // The heater was last seen at rest or was never seen at all.
-    bool HeaterAtRest() const { return !FLast || AtRest(*FLast); }
+    // The heater was last seen at rest (or never seen) and no start is on its way to it.
+    // A start asked for and not yet seen counts as running: an abort then still stops it.
+    bool HeaterAtRest() const { return (!FLast || AtRest(*FLast)) && !FStartAsked; }
     // Standing by, or locked out by a fault with the fan stopped and no flame.
     static bool AtRest(const TDeviceLogRecord& ARecord);
     // A safety stop did not see stand-by within SafetyStopLimit.
@@ -122,4 +123,6 @@ private:
     double FFanSetPointSince{0};
     bool FSawBlowdown{false};
     bool FStarted{false};
+    // A start was sent and no packet has shown the heater leave its rest since.
+    bool FStartAsked{false};
 };

@@ -209,10 +209,19 @@ void TMainPage::CreateRecordingLine() {
     FReportButton->setFlat(true);
     FReportButton->setCursor(Qt::PointingHandCursor);
     connect(FReportButton, &QPushButton::clicked, this, &TMainPage::ReportRequested);
+    // Beside it: an acceptance test of the connected heater by a written plan.
+    auto* testButton = new QPushButton(QStringLiteral("🧪 Испытание по плану..."), line);
+    testButton->setObjectName(QStringLiteral("FTestPlanButton"));
+    testButton->setToolTip(QStringLiteral("Испытать подключённое изделие по плану испытаний"));
+    testButton->setAccessibleName(QStringLiteral("Испытание по плану"));
+    testButton->setFlat(true);
+    testButton->setCursor(Qt::PointingHandCursor);
+    connect(testButton, &QPushButton::clicked, this, &TMainPage::TestPlanRequested);
     row->addWidget(FRecordingLabel);
     row->addSpacing(10);
     row->addWidget(FOpenFolderButton);
     row->addStretch(1);
+    row->addWidget(testButton);
     row->addWidget(FReportButton);
     static_cast<QVBoxLayout*>(FMainLayout->layout())->addWidget(line);
     FRecordingTicker = new QTimer(this);

@@ -72,6 +72,8 @@ public:
 signals:
     // "📄" was pressed: a diagnostic report is wanted.
     void ReportRequested();
+    // "Испытание по плану..." was pressed.
+    void TestPlanRequested();
     // "Подробнее…" of the information panel: the device's whole identity and counters.
     void DeviceInfoRequested();
 

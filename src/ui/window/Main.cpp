@@ -2,6 +2,7 @@
 
 #include "BenchesPage.h"
 #include "DeviceInfoDialog.h"
+#include "TestPlanDialog.h"
 #include "LogReader.h"
 #include "Logging.h"
 #include "MainPage.h"
@@ -198,6 +199,7 @@ void TFormMain::ConnectSession() {
     connect(FTrendsPage, &TTrendsPage::PrintRequested, this, &TFormMain::PrintClick);
 #endif
     connect(FMainPage, &TMainPage::ReportRequested, this, &TFormMain::ReportClick);
+    connect(FMainPage, &TMainPage::TestPlanRequested, this, &TFormMain::ShowTestPlan);
     connect(FMainPage, &TMainPage::DeviceInfoRequested, this, &TFormMain::ShowDeviceInfo);
     connect(FSidebar, &TSimpleSidebar::ItemClicked, this, &TFormMain::SidebarItemClick);
 }
@@ -773,6 +775,19 @@ void TFormMain::ShowDeviceInfo() {
     // The core and cyclogram versions are asked for once, when they are wanted.
     if (FSession.CoreVersion().isEmpty())
         FSession.RequestCoreVersions();
+}
+
+void TFormMain::ShowTestPlan() {
+    if (!FTestPlan) {
+        FTestPlan = new TTestPlanDialog(this, FSession);
+        connect(FTestPlan, &TTestPlanDialog::StatusReported, this,
+                [this](const QString& AText, TAlphaColor AColor) {
+                    UpdateProgramStatus(AText, AColor);
+                });
+    }
+    FTestPlan->show();
+    FTestPlan->raise();
+    FTestPlan->activateWindow();
 }
 
 void TFormMain::ReportClick() {

@@ -21,6 +21,7 @@ class QLabel;
 class QVariantAnimation;
 class TBenchesPage;
 class TDeviceInfoDialog;
+class TTestPlanDialog;
 class TMainPage;
 class TSidebarItem;
 class TSimpleSidebar;
@@ -101,6 +102,9 @@ public:
     TReportContent DeviceInfo() const;
     // "Сведения об изделии", opened from the information panel.
     void ShowDeviceInfo();
+    // "Испытание по плану": one dialog, kept while the window lives.
+    void ShowTestPlan();
+    TTestPlanDialog* TestPlanDialog() const { return FTestPlan; }
     TDeviceInfoDialog* DeviceInfoDialog() const { return FDeviceInfo; }
     // Writes that report to the PDF file APath; the reason when it could not be written.
     std::optional<QString> WriteReport(const QString& APath);
@@ -184,6 +188,7 @@ private:
     TTrendsPage* FTrendsPage{nullptr};
     TBenchesPage* FBenchesPage{nullptr};
     TDeviceInfoDialog* FDeviceInfo{nullptr};
+    TTestPlanDialog* FTestPlan{nullptr};
     QLabel* FStatusLabel{nullptr};
     QWidget* FBottomStatusPanel{nullptr};
     QWidget* FComIndicatorPanel{nullptr};
