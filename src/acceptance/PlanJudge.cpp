@@ -507,8 +507,9 @@ TJudgeCommand TPlanJudge::JudgeHold(TStepResult& AStep, double ASeconds,
     }
     if (danger)
         return FailAndStop(ASeconds, dangerText);
+    // How long the heater has held operation so far.
     TCheckResult& stage = *Check(AStep, StageCheck);
-    stage.Measure(inStep);
+    stage.Min = stage.Max = inStep;
     if (ARecord.Stage != 3) {
         fail(StageCheck, QStringLiteral("стадия %1 через %2 с").arg(ARecord.Stage).arg(Num(inStep)));
         return FailAndStop(ASeconds, QStringLiteral("изделие вышло из режима работы"));
