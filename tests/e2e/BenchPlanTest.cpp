@@ -223,6 +223,26 @@ TEST_F(BenchPlan, AnEndAskedForStopsTheRunningHeaterFirst) {
     EXPECT_FALSE(output.contains(QStringLiteral("heater may still be running")));
 }
 
+// The port lost in operation and not back by the end: the heater may still be running, and the
+// recorder says so, in its summary line and in red.
+TEST_F(BenchPlan, AHeaterOutOfReachAtTheEndIsSaidToBeMaybeRunning) {
+    TSimulatedPort& heater = AddHeater(7401);
+    StartRecorder({"--plan", WritePlan(PlanText), "--port", heater.Path()});
+    ASSERT_TRUE(WaitFor([&] { return heater.Heater->Model().Stage() == 3; }, 60000));
+    heater.Heater->DropPort(120000);
+    WaitFor([] { return false; }, 1500);
+    Recorder.terminate();
+    const QString output = Finished(40000);
+    EXPECT_EQ(Recorder.exitCode(), 3) << output.toStdString();
+    EXPECT_TRUE(SummaryOf(output, heater.Path()).endsWith(QStringLiteral("; heater may still be running")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ovrix-record: ") + heater.Path() +
+                                QStringLiteral(": изделие может продолжать работать — остановите "
+                                               "его вручную")))
+        << output.toStdString();
+    EXPECT_EQ(heater.Heater->Model().Stage(), 3) << "the heater was out of reach all along";
+}
+
 // A plan that cannot be run is refused with its line before any heater hears a command.
 TEST_F(BenchPlan, APlanThatCannotBeRunIsRefusedWithItsLine) {
     TSimulatedPort& heater = AddHeater(7301);
