@@ -257,7 +257,8 @@ int main(int argc, char* argv[]) {
     bool stopAsked = false;
     // With heaters under test, an end asked for stops them first and waits for them to show it;
     // asked again, it ends at once.
-    Platform::OnStopRequest(&app, [&runs, &stopAsked] {
+    // So does the end of --seconds.
+    const auto requestEnd = [&runs, &stopAsked](const QString& AReason) {
         const bool running = std::any_of(runs.begin(), runs.end(),
                                          [](const auto& ARun) { return ARun->IsRunning(); });
         if (stopAsked || !running) {
@@ -266,8 +267,11 @@ int main(int argc, char* argv[]) {
         }
         stopAsked = true;
         for (const auto& run : runs)
-            run->Abort(QStringLiteral("запись прервана (Ctrl+C или сигнал TERM)"));
+            run->Abort(AReason);
         QTimer::singleShot(SafeStopWaitMs, &QCoreApplication::quit);
+    };
+    Platform::OnStopRequest(&app, [&requestEnd] {
+        requestEnd(QStringLiteral("запись прервана (Ctrl+C или сигнал TERM)"));
     });
     // A console that cannot draw the table (no virtual-terminal mode) gets timestamped lines.
     TBenchConsole console(Platform::StandardOutputIsTerminal() && Platform::PrepareTerminal(),
@@ -333,7 +337,9 @@ int main(int argc, char* argv[]) {
         Platform::OnTerminalResize(&app, [&] { console.Draw(recorders); });
         console.Draw(recorders);
         if (cli.IsSet(QStringLiteral("seconds")))
-            QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QCoreApplication::quit);
+            QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&requestEnd] {
+                requestEnd(QStringLiteral("время записи (--seconds) вышло"));
+            });
         app.exec();
         console.Draw(recorders);
         console.End();
