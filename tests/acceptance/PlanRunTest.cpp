@@ -1,4 +1,5 @@
 #include "PlanRun.h"
+#include "BenchPlan.h"
 #include "LinkTestSupport.h"
 #include "QStringPrinter.h"
 #include "Session.h"
@@ -12,44 +13,8 @@
 
 namespace {
 
-// A short plan every check of which a healthy virtual heater passes in about 70 of its seconds.
-const QByteArray BenchPlan = R"(name = "Проверка на стенде"
-products = ["30QZ"]
 
-[[steps]]
-step = "wait-stream"
-within = 10
-
-[[steps]]
-step = "pump-on"
-within = 5
-
-[[steps]]
-step = "pump-off"
-within = 5
-
-[[steps]]
-step = "start"
-within = 40
-
-[[steps]]
-step = "hold"
-duration = 30
-warm-up = 10
-coolant = [30, 95]
-warm-up-rise = 30
-voltage = [22, 28]
-fan-tolerance = 10
-fan-settle = 5
-flame-above = 150
-overheat-margin = 10
-
-[[steps]]
-step = "stop"
-within = 40
-)";
-
-TTestPlan Plan(const QByteArray& AText = BenchPlan) {
+TTestPlan Plan(const QByteArray& AText = BenchPlanText) {
     auto parsed = TTestPlan::Parse(AText, QStringLiteral("bench.toml"));
     EXPECT_TRUE(std::holds_alternative<TTestPlan>(parsed));
     return std::get<TTestPlan>(parsed);
@@ -195,7 +160,7 @@ TEST_F(PlanOnHeater, AnAbortStopsARunningHeater) {
 
 // A heater of a product the plan is not for is not touched.
 TEST_F(PlanOnHeater, AHeaterThePlanIsNotForIsNeverCommanded) {
-    StartOn({}, Plan(QByteArray(BenchPlan).replace("[\"30QZ\"]", "[\"35QZ\"]")));
+    StartOn({}, Plan(QByteArray(BenchPlanText).replace("[\"30QZ\"]", "[\"35QZ\"]")));
     ASSERT_TRUE(RunToEnd());
     const TTestRecord record = run->Record();
     EXPECT_FALSE(record.Passed);

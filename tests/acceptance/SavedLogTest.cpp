@@ -1,3 +1,4 @@
+#include "BenchPlan.h"
 #include "SimulatedLog.h"
 #include "TestRecord.h"
 #include "QStringPrinter.h"
@@ -6,39 +7,11 @@
 
 namespace {
 
-const QByteArray LogPlan = R"(name = "По логу"
-products = ["30QZ"]
-
-[[steps]]
-step = "wait-stream"
-within = 10
-
-[[steps]]
-step = "pump-on"
-within = 5
-
-[[steps]]
-step = "start"
-within = 40
-
-[[steps]]
-step = "hold"
-duration = 60
-warm-up = 20
-coolant = [40, 95]
-voltage = [22, 28]
-flame-above = 150
-overheat-margin = 10
-
-[[steps]]
-step = "stop"
-within = 40
-)";
 
 TTestRecord Judged(const QByteArray& ALog) {
     const TDeviceLog log = TLogReader::Parse(ALog);
     EXPECT_FALSE(log.Error) << log.Error->Text().toStdString();
-    return JudgeSavedLog(std::get<TTestPlan>(TTestPlan::Parse(LogPlan, QStringLiteral("p.toml"))),
+    return JudgeSavedLog(std::get<TTestPlan>(TTestPlan::Parse(BenchPlanText, QStringLiteral("p.toml"))),
                          log, QStringLiteral("log.txt"));
 }
 
@@ -76,7 +49,7 @@ TEST(SavedLog, IsJudgedByWhatItsRowsShow) {
         EXPECT_EQ(pump.Checks[0].Note, QStringLiteral("по логу не оценивается: нужна команда насосу"));
         EXPECT_TRUE(record.SafetyStop.isEmpty() || !record.Passed);
     }
-    // Cut in operation: the stop cannot be judged, and is not called passed.
+    // Cut before the stop: the stop cannot be judged, and is not called passed.
     const TTestRecord cut = Judged(SimulatedLog(70, 5, 1000));
     EXPECT_TRUE(cut.Passed) << cut.FirstFailed.toStdString();
     EXPECT_EQ(cut.Steps.back().State, TStepState::NotJudged);

@@ -1,4 +1,5 @@
 #include "BenchMessages.h"
+#include "BenchPlan.h"
 #include "Broker.h"
 #include "LinkTestSupport.h"
 #include "MqttClient.h"
@@ -20,40 +21,6 @@ namespace {
 // The virtual heaters' second and the plan's, in milliseconds.
 constexpr int Second = 100;
 
-const QByteArray PlanText = R"(name = "Проверка на стенде"
-products = ["30QZ"]
-
-[[steps]]
-step = "wait-stream"
-within = 300
-
-[[steps]]
-step = "pump-on"
-within = 5
-
-[[steps]]
-step = "pump-off"
-within = 5
-
-[[steps]]
-step = "start"
-within = 40
-
-[[steps]]
-step = "hold"
-duration = 30
-warm-up = 10
-coolant = [30, 95]
-voltage = [22, 28]
-fan-tolerance = 10
-fan-settle = 5
-flame-above = 150
-overheat-margin = 10
-
-[[steps]]
-step = "stop"
-within = 40
-)";
 
 // A bench of fast virtual heaters in this process, and the recorder running a plan on them as a
 // program of its own.
@@ -148,7 +115,7 @@ TEST_F(BenchPlan, FourHeatersTwoFaultyGiveTwoPassesAndTwoFailures) {
         {7103, {}, "PASS", ""},
         {7104, {.FaultInOperation = 14}, "FAIL", "Работа: Коды неисправности"},
     };
-    QStringList arguments{"--plan", WritePlan(PlanText), "--mqtt", broker.Url(), "--site",
+    QStringList arguments{"--plan", WritePlan(BenchPlanText), "--mqtt", broker.Url(), "--site",
                           "plant", "--bench", "b1"};
     std::vector<TSimulatedPort*> heaters;
     for (const TExpected& heater : bench) {
@@ -211,7 +178,7 @@ TEST_F(BenchPlan, FourHeatersTwoFaultyGiveTwoPassesAndTwoFailures) {
 // Ctrl+C (TERM) while a heater runs: it is stopped before the recorder ends, and fails.
 TEST_F(BenchPlan, AnEndAskedForStopsTheRunningHeaterFirst) {
     TSimulatedPort& heater = AddHeater(7201);
-    StartRecorder({"--plan", WritePlan(PlanText), "--port", heater.Path()});
+    StartRecorder({"--plan", WritePlan(BenchPlanText), "--port", heater.Path()});
     ASSERT_TRUE(WaitFor([&] { return heater.Heater->Model().Stage() == 3; }, 60000));
     Recorder.terminate();
     const QString output = Finished(30000);
@@ -227,7 +194,7 @@ TEST_F(BenchPlan, AnEndAskedForStopsTheRunningHeaterFirst) {
 // recorder says so, in its summary line and in red.
 TEST_F(BenchPlan, AHeaterOutOfReachAtTheEndIsSaidToBeMaybeRunning) {
     TSimulatedPort& heater = AddHeater(7401);
-    StartRecorder({"--plan", WritePlan(PlanText), "--port", heater.Path()});
+    StartRecorder({"--plan", WritePlan(BenchPlanText), "--port", heater.Path()});
     ASSERT_TRUE(WaitFor([&] { return heater.Heater->Model().Stage() == 3; }, 60000));
     heater.Heater->DropPort(120000);
     WaitFor([] { return false; }, 1500);
@@ -269,7 +236,7 @@ TEST(LogByPlan, TheWindowsProgramJudgesASavedLogAndSaysWhatItCouldNot) {
     log.close();
     QFile plan(out.filePath(QStringLiteral("plan.toml")));
     ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
-    plan.write(QByteArray(PlanText).replace("within = 300", "within = 10"));
+    plan.write(BenchPlanText);
     plan.close();
     const QString report = out.filePath(QStringLiteral("record.pdf"));
     QProcess monitor;
