@@ -123,9 +123,16 @@ TEST(ReportLayout, AnEmptySectionIsLeftOut) {
           "<thead><tr><th>Время</th><th>Событие</th><th>Подробности</th></tr></thead>"},
          {}},
         {"before the heater told anything",
-         [](TReportContent& AContent) { AContent.Identity.clear(); },
+         [](TReportContent& AContent) {
+             AContent.Identity.clear();
+             AContent.CountersNote.clear();
+         },
          {},
-         {"<h2>Изделие</h2>"}},
+         {"<h2>Изделие</h2>", "<h2>Счётчики и байты неисправностей</h2>"}},
+        {"a heater whose packets carry no counters",
+         [](TReportContent&) {},
+         {"<h2>Счётчики и байты неисправностей</h2><p>Пакеты изделия не несут счётчиков.</p>"},
+         {}},
         {"no comment",
          [](TReportContent& AContent) { AContent.Comment = QStringLiteral(" \n "); },
          {},

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -106,18 +107,28 @@ void TDeviceInfoDialog::SetContent(const TReportContent& AContent) {
 }
 
 void TDeviceInfoDialog::ShowEvents(const TReportContent& AContent) {
-    if (AContent.Events == FShownEvents && AContent.EventsDropped == FShownDropped)
+    const std::vector<TSessionEvent>& events = AContent.Events;
+    if (events == FShownEvents && AContent.EventsDropped == FShownDropped)
         return;
-    FShownEvents = AContent.Events;
-    FShownDropped = AContent.EventsDropped;
-    const int count = static_cast<int>(FShownEvents.size());
-    FEvents->setRowCount(count);
-    for (int row = 0; row < count; ++row) {
-        const TSessionEvent& event = FShownEvents[static_cast<std::size_t>(count - 1 - row)];
+    // Events only added since: their rows go on top, and the rows below keep their selection.
+    const bool added = AContent.EventsDropped == FShownDropped &&
+                       events.size() > FShownEvents.size() &&
+                       std::equal(FShownEvents.begin(), FShownEvents.end(), events.begin());
+    const std::size_t kept = added ? FShownEvents.size() : 0;
+    const auto fresh = static_cast<int>(events.size() - kept);
+    if (added)
+        for (int row = 0; row < fresh; ++row)
+            FEvents->insertRow(0);
+    else
+        FEvents->setRowCount(static_cast<int>(events.size()));
+    for (int row = 0; row < fresh; ++row) {
+        const TSessionEvent& event = events[events.size() - 1 - static_cast<std::size_t>(row)];
         SetCell(FEvents, row, 0, event.Time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         SetCell(FEvents, row, 1, event.Text());
         SetCell(FEvents, row, 2, event.Detail);
     }
+    FShownEvents = events;
+    FShownDropped = AContent.EventsDropped;
     FEvents->resizeColumnToContents(0);
     FEvents->resizeColumnToContents(1);
     FEventsNote->setVisible(FShownDropped > 0);

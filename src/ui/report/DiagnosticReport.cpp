@@ -140,9 +140,12 @@ QString Html(const TReportContent& AContent) {
         html += QStringLiteral("<h2>Изделие</h2>") + Table(identity);
     }
 
-    html += QStringLiteral("<h2>Счётчики и байты неисправностей</h2>");
+    // Before the heater's first packet there is nothing to say of its counters, not even why.
+    if (!AContent.Counters.empty() || !AContent.CountersNote.isEmpty())
+        html += QStringLiteral("<h2>Счётчики и байты неисправностей</h2>");
     if (AContent.Counters.empty()) {
-        html += QStringLiteral("<p>") + Escaped(AContent.CountersNote) + QStringLiteral("</p>");
+        if (!AContent.CountersNote.isEmpty())
+            html += QStringLiteral("<p>") + Escaped(AContent.CountersNote) + QStringLiteral("</p>");
     } else {
         QString counters;
         for (const DeviceCounters::TCounter& counter : AContent.Counters)
