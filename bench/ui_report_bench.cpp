@@ -30,7 +30,7 @@ void BM_DayLogReport(benchmark::State& AState) {
     const QString pdf = log.Folder.filePath(QStringLiteral("report.pdf"));
     for (auto _ : AState) {
         TFormMain window;
-        if (!window.OpenLog(log.Path) || window.WriteReport(pdf)) {
+        if (!window.OpenLog(log.Path) || window.Report().WriteReport(pdf)) {
             AState.SkipWithError("the report was not written");
             break;
         }

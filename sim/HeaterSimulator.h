@@ -74,6 +74,8 @@ public:
     // The heater restarts as after a power cut: its counters from zero, its stream off until
     // asked again; the port stays open.
     void RestartHeater();
+    // The heater raises AFaultCode at its next second: it blows down and stays locked.
+    void RaiseFault(int AFaultCode) { FModel.RaiseFault(AFaultCode); }
 
     // Every complete request frame received, whatever the line rate.
     const std::vector<TBytes>& Requests() const { return FRequests; }

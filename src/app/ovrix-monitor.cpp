@@ -318,7 +318,7 @@ void SaveScreenshot(TFormMain& AWindow, const QString& AFile) {
 int MakeReport(TFormMain& AWindow, const TOptions& AOptions) {
     QTextStream err(stderr);
     const auto write = [&AWindow, &AOptions, &err] {
-        const std::optional<QString> failure = AWindow.WriteReport(AOptions.Report);
+        const std::optional<QString> failure = AWindow.Report().WriteReport(AOptions.Report);
         if (failure)
             err << "ovrix-monitor: отчёт не записан: " << *failure << Qt::endl;
         return failure ? 1 : 0;
@@ -337,7 +337,7 @@ int MakeReport(TFormMain& AWindow, const TOptions& AOptions) {
     AWindow.Connect();
     int code = 1;
     QTimer::singleShot(static_cast<int>(AOptions.AfterSeconds * 1000), &AWindow, [&] {
-        AWindow.PrepareReport([&] {
+        AWindow.Report().PrepareReport([&] {
             code = write();
             QCoreApplication::exit(code);
         });

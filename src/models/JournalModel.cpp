@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <utility>
 
 namespace {
 // The layout box a text is measured in; nothing in the journal comes near it.
@@ -115,6 +116,7 @@ void TJournalModel::AppendRecord(const TDeviceLogRecord& ARecord) {
     const std::int64_t sequence = FFirstRow + row;
     beginInsertRows({}, row, row);
     FRecords.push_back(ARecord);
+    FMarks.push_back(std::exchange(FNextMark, QString()));
     // A narrower or equal cell above the new one can never again be the widest: the new one
     // outlives it.
     for (std::size_t column = 0; column < FWidestCells.size(); ++column) {
@@ -135,6 +137,7 @@ void TJournalModel::SetRecords(std::vector<TDeviceLogRecord> ARecords) {
                                  : ARecords.size();
     FRecords.assign(std::make_move_iterator(ARecords.end() - static_cast<std::ptrdiff_t>(keep)),
                     std::make_move_iterator(ARecords.end()));
+    FMarks.assign(FRecords.size(), QString());
     MeasureAllRows();
     endResetModel();
 }
@@ -176,6 +179,7 @@ void TJournalModel::MeasureAllRows() {
 void TJournalModel::RemoveOldestRow() {
     beginRemoveRows({}, 0, 0);
     FRecords.pop_front();
+    FMarks.pop_front();
     for (std::deque<TWidthMark>& marks : FWidestCells)
         if (!marks.empty() && marks.front().Row == FFirstRow)
             marks.pop_front();
@@ -184,14 +188,34 @@ void TJournalModel::RemoveOldestRow() {
 }
 
 void TJournalModel::Clear() {
+    FNextMark.clear();
     if (FRecords.empty())
         return;
     beginRemoveRows({}, 0, static_cast<int>(FRecords.size()) - 1);
     FFirstRow += static_cast<std::int64_t>(FRecords.size());
     FRecords.clear();
+    FMarks.clear();
     for (std::deque<TWidthMark>& marks : FWidestCells)
         marks.clear();
     endRemoveRows();
+}
+
+void TJournalModel::MarkNextRow(const QString& AMark) {
+    FNextMark = FNextMark.isEmpty() ? AMark : FNextMark + QStringLiteral("; ") + AMark;
+}
+
+void TJournalModel::MarkRow(int ARow, const QString& AMark) {
+    if (ARow < 0 || ARow >= static_cast<int>(FMarks.size()))
+        return;
+    QString& mark = FMarks[static_cast<std::size_t>(ARow)];
+    mark = mark.isEmpty() ? AMark : mark + QStringLiteral("; ") + AMark;
+    emit dataChanged(index(ARow, 0), index(ARow, columnCount() - 1));
+}
+
+QString TJournalModel::Mark(int ARow) const {
+    if (ARow < 0 || ARow >= static_cast<int>(FMarks.size()))
+        return QString();
+    return FMarks[static_cast<std::size_t>(ARow)];
 }
 
 float TJournalModel::FitWidth(float AHeaderWidth, float ACellWidth) {
@@ -233,6 +257,12 @@ QVariant TJournalModel::data(const QModelIndex& AIndex, int ARole) const {
         return {};
     if (ARole == Qt::DisplayRole)
         return CellText(AIndex.row(), AIndex.column());
+    const QString mark = FMarks[static_cast<std::size_t>(AIndex.row())];
+    if (ARole == MarkRole)
+        return mark;
+    // A screen reader says what the separator above the row shows.
+    if (ARole == Qt::AccessibleDescriptionRole && !mark.isEmpty())
+        return QStringLiteral("Перед этой строкой: ") + mark;
     // A fault code says what it means where it stands.
     if (ARole == Qt::ToolTipRole && AIndex.column() == static_cast<int>(TJournalColumn::Faults)) {
         const std::int32_t code = FRecords[static_cast<std::size_t>(AIndex.row())].ErrorCode;
@@ -241,6 +271,8 @@ QVariant TJournalModel::data(const QModelIndex& AIndex, int ARole) const {
         const TErrorInfo info = GetErrorInfo(code);
         return QStringLiteral("Код %1: %2").arg(QString::number(code), info.Description);
     }
+    if (ARole == Qt::ToolTipRole && !mark.isEmpty())
+        return QStringLiteral("Перед этой строкой: ") + mark;
     return {};
 }
 

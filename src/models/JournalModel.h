@@ -27,6 +27,9 @@ public:
     static constexpr float MaxColumnWidth = 300;
     static constexpr int HeaderPixelSize = 12;
     static constexpr int CellPixelSize = 10;
+    // What happened between a row and the one before it (a restart, a silence), for the view to
+    // draw as a separator; empty for most rows.
+    static constexpr int MarkRole = Qt::UserRole + 1;
 
     // AMaxRows of 0 or less: no bound (a saved log is shown whole).
     explicit TJournalModel(QObject* AParent = nullptr, int AMaxRows = DefaultMaxRows);
@@ -40,6 +43,13 @@ public:
     // Replaces every row by those of ARecords, the newest kept where they are more than MaxRows.
     void SetRecords(std::vector<TDeviceLogRecord> ARecords);
     void Clear();
+    // The next row appended is marked with AMark ("Изделие перезапущено: …"); marks given
+    // before one row are joined.
+    void MarkNextRow(const QString& AMark);
+    // Marks the row ARow that stands already (a saved log's).
+    void MarkRow(int ARow, const QString& AMark);
+    // The mark before ARow; empty when nothing happened there.
+    QString Mark(int ARow) const;
     const std::deque<TDeviceLogRecord>& Records() const { return FRecords; }
     // The text of a cell as shown.
     QString CellText(int ARow, int AColumn) const;
@@ -83,6 +93,9 @@ private:
     QStringList FHeaders;
     std::vector<float> FHeaderWidths;
     std::deque<TDeviceLogRecord> FRecords;
+    // A mark for each row of FRecords, and the one the next row takes.
+    std::deque<QString> FMarks;
+    QString FNextMark;
     // The sequence number of FRecords' first row; every appended row takes the next one.
     std::int64_t FFirstRow{0};
     // Per column, the rows that may still become its widest cell as older rows go, newest last

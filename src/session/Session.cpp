@@ -44,6 +44,8 @@ TSession::~TSession() {
 bool TSession::Open(const QString& APort, std::int32_t ARate, const QString& AProtocol) {
     EndWatch();
     Close();
+    FTimeline.Clear();
+    emit TimelineChanged();
     FPort = APort;
     FRate = ARate;
     FFailureTold = false;
@@ -59,9 +61,13 @@ bool TSession::Open(const QString& APort, std::int32_t ARate, const QString& APr
     FConnected = FExchanger->connected();
     if (!FConnected) {
         FFailureTold = true;
-        emit OpenFailed(APort, LastError());
+        const QString reason = LastError();
+        AddEvent(TSessionEvent::TKind::PortFailed,
+                 reason.isEmpty() ? QStringLiteral("причина не сообщена") : reason);
+        emit OpenFailed(APort, reason);
         return false;
     }
+    AddEvent(TSessionEvent::TKind::PortOpened, QStringLiteral("%1, %2 бод").arg(APort).arg(ARate));
     emit Opened(APort, ARate);
     emit ConnectedChanged(true);
     return true;
@@ -79,6 +85,7 @@ void TSession::Close() {
     SetPausedState(false);
     FWatch.stop();
     ClearData();
+    AddEvent(TSessionEvent::TKind::PortClosed, FPort);
     emit Closed();
     if (wasConnected)
         emit ConnectedChanged(false);
@@ -101,6 +108,9 @@ void TSession::ClearData() {
     FHasData = false;
     FSummary.reset();
     SetStale(false);
+    FLastWorkTime.reset();
+    FLastFault = 0;
+    FIdentified = false;
     if (FPending) {
         FPending.reset();
         FConfirmDeadline.stop();
@@ -109,8 +119,59 @@ void TSession::ClearData() {
 }
 
 void TSession::SetStale(bool AStale) {
-    if (std::exchange(FStale, AStale) != AStale)
-        emit StaleChanged(AStale);
+    if (std::exchange(FStale, AStale) == AStale)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (AStale) {
+        // The silence began with the last packet, not when it was noticed.
+        FSilentSince = now.addMSecs(-FSilence.elapsed());
+        Tell({FSilentSince, TSessionEvent::TKind::Silent,
+              TSessionTimeline::SilenceDetail(QDateTime(), 0)});
+    } else if (FSilentSince.isValid()) {
+        TSessionEvent* silence = FTimeline.Last(TSessionEvent::TKind::Silent);
+        if (silence && silence->Time == FSilentSince) {
+            silence->Detail =
+                TSessionTimeline::SilenceDetail(now, (FSilentSince.msecsTo(now) + 500) / 1000);
+            emit TimelineChanged();
+        }
+        FSilentSince = QDateTime();
+    }
+    emit StaleChanged(AStale);
+}
+
+void TSession::AddEvent(TSessionEvent::TKind AKind, const QString& ADetail) {
+    Tell({QDateTime::currentDateTime(), AKind, ADetail});
+}
+
+void TSession::Tell(TSessionEvent AEvent) {
+    FTimeline.Add(AEvent);
+    emit EventAdded(AEvent);
+    emit TimelineChanged();
+}
+
+void TSession::Observe(const TDeviceLogRecord& ARecord) {
+    using TKind = TSessionEvent::TKind;
+    if (!std::exchange(FIdentified, true)) {
+        QStringList identity;
+        for (const auto& [caption, value] :
+             {std::pair{QString(), FProduct.Name},
+              std::pair{QStringLiteral("версия ПО "), FVersion},
+              std::pair{QStringLiteral("серийный номер "), SerialNumber()}})
+            if (!value.trimmed().isEmpty())
+                identity << caption + value;
+        AddEvent(TKind::Identified, identity.join(QStringLiteral(", ")));
+    }
+    if (FLastWorkTime && ARecord.WorkOperationTime < *FLastWorkTime)
+        AddEvent(TKind::Restarted,
+                 TSessionTimeline::RestartDetail(*FLastWorkTime, ARecord.WorkOperationTime));
+    FLastWorkTime = ARecord.WorkOperationTime;
+    if (ARecord.ErrorCode == FLastFault)
+        return;
+    if (FLastFault != 0)
+        AddEvent(TKind::FaultCleared, QStringLiteral("код %1").arg(FLastFault));
+    if (ARecord.ErrorCode != 0)
+        AddEvent(TKind::FaultRaised, TSessionTimeline::FaultDetail(ARecord.ErrorCode));
+    FLastFault = ARecord.ErrorCode;
 }
 
 void TSession::WatchTick() {
@@ -142,6 +203,7 @@ void TSession::Await(TCommand ACommand, bool AStarting) {
     FPending = ACommand;
     FPendingSince.start();
     FConfirmDeadline.start(ConfirmWithinMs);
+    AddEvent(TSessionEvent::TKind::CommandSent, QStringLiteral("«%1»").arg(CommandName(ACommand)));
     emit CommandSent(ACommand);
     // A stop pressed while the heater blows down asks for what it already does.
     if (ACommand == TCommand::StartStop && params && Confirmed(*params))
@@ -172,10 +234,15 @@ void TSession::EndAwaiting(bool AConfirmed) {
     const TCommand command = *FPending;
     FPending.reset();
     FConfirmDeadline.stop();
-    if (AConfirmed)
+    if (AConfirmed) {
+        AddEvent(TSessionEvent::TKind::CommandConfirmed,
+                 QStringLiteral("«%1»").arg(CommandName(command)));
         emit CommandConfirmed(command);
-    else
-        emit CommandUnconfirmed(command);
+        return;
+    }
+    AddEvent(TSessionEvent::TKind::CommandUnconfirmed,
+             QStringLiteral("«%1» за %2 с").arg(CommandName(command)).arg(ConfirmWithinMs / 1000));
+    emit CommandUnconfirmed(command);
 }
 
 const TParams* TSession::Params() const {
@@ -285,6 +352,8 @@ void TSession::EndReplay() {
 void TSession::Watch(const QString& ACaption) {
     Close();
     EndReplay();
+    FTimeline.Clear();
+    emit TimelineChanged();
     FWatching = ACaption;
     FWatchedSerial.clear();
     FProduct = {};
@@ -352,6 +421,7 @@ void TSession::Summarize(const TDeviceLogRecord& ARecord) {
     if (!FSummary)
         FSummary.emplace(QDateTime::currentDateTime());
     FSummary->Add(ARecord);
+    Observe(ARecord);
 }
 
 TSessionSummary TSession::Summary() const {
@@ -415,9 +485,18 @@ void TSession::SetConnected(bool AConnected, const QString& AReason) {
     if (FOpening)
         return;
     FFailureTold = !AConnected;
-    if (AConnected)
+    if (AConnected) {
+        // A port that did not open at first and opens on a later try opens for the first time.
+        if (FTimeline.Last(TSessionEvent::TKind::PortOpened))
+            AddEvent(TSessionEvent::TKind::PortBack, FPort);
+        else
+            AddEvent(TSessionEvent::TKind::PortOpened,
+                     QStringLiteral("%1, %2 бод").arg(FPort).arg(FRate));
         emit ConnectionRestored();
-    else
+    } else {
+        AddEvent(TSessionEvent::TKind::PortLost,
+                 AReason.isEmpty() ? QStringLiteral("причина не сообщена") : AReason);
         emit ConnectionLost(AReason);
+    }
     emit ConnectedChanged(AConnected);
 }

@@ -4,6 +4,7 @@
 #include "DeviceCounters.h"
 #include "LogReader.h"
 #include "ProductVersionInfo.h"
+#include "SessionEvents.h"
 #include "SessionRecord.h"
 #include "SessionSummary.h"
 
@@ -139,6 +140,12 @@ public:
     // "стенд SITE/BENCH, изделие …": what is watched; empty while nothing is.
     QString WatchCaption() const { return FWatching.value_or(QString()); }
 
+    // What happened since the port was opened (or the watch began), oldest first; kept after
+    // the port is closed, until the next session begins.
+    const TSessionTimeline& Timeline() const { return FTimeline; }
+    // Adds what happened to the session's heater outside the session itself (its recording).
+    void AddEvent(TSessionEvent::TKind AKind, const QString& ADetail = QString());
+
     // IExchangerHost
     void UpdateProgramStatus(const QString& AStatusText, TAlphaColor AStatusColor) override;
     void UpdateProductInfo(TDataExchanger& AExchanger) override;
@@ -177,6 +184,10 @@ signals:
     void CommandConfirmed(TCommand ACommand);
     // The heater did not show the command's effect within ConfirmWithinMs.
     void CommandUnconfirmed(TCommand ACommand);
+    // An event joined the timeline.
+    void EventAdded(const TSessionEvent& AEvent);
+    // The timeline changed: an event was added, a silence ended, a new session began.
+    void TimelineChanged();
 
 private:
     // What a command's effect is looked for in.
@@ -197,6 +208,9 @@ private:
     void Await(TCommand ACommand, bool AStarting = false);
     void EndAwaiting(bool AConfirmed);
     bool Confirmed(const TParams& AParams) const;
+    void Tell(TSessionEvent AEvent);
+    // Restarts, faults and the heater's identity, as its records show them.
+    void Observe(const TDeviceLogRecord& ARecord);
 
     std::unique_ptr<TDataExchanger> FExchanger;
     QString FPort;
@@ -231,6 +245,13 @@ private:
     QTimer FWatch;
     std::optional<TCommand> FPending;
     TCommandWatch FWatched;
+    TSessionTimeline FTimeline;
+    // Of the last record on this connection; none before its first.
+    std::optional<std::int32_t> FLastWorkTime;
+    std::int32_t FLastFault{0};
+    bool FIdentified{false};
+    // When the heater last fell silent; invalid while it is heard.
+    QDateTime FSilentSince;
     QElapsedTimer FPendingSince;
     QTimer FConfirmDeadline;
 };

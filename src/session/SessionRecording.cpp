@@ -45,6 +45,7 @@ bool TSessionRecording::Start() {
     const bool recoverable = BeginRecoveryCopy();
     FRowTimer.start();
     SetActive(true);
+    FSession.AddEvent(TSessionEvent::TKind::RecordingStarted);
     emit Started();
     if (!recoverable)
         emit RecoveryCopyFailed(FRecovery.Error());
@@ -78,6 +79,7 @@ bool TSessionRecording::StartInFolder(const QString& AFolder) {
     }
     FRowTimer.start();
     SetActive(true);
+    FSession.AddEvent(TSessionEvent::TKind::RecordingStarted, QDir::toNativeSeparators(FFileName));
     emit Started();
     return true;
 }
@@ -147,6 +149,8 @@ void TSessionRecording::WriteRow() {
 
 void TSessionRecording::Pause() {
     FRowTimer.stop();
+    if (FActive)
+        FSession.AddEvent(TSessionEvent::TKind::RecordingPaused);
     SetActive(false);
 }
 
@@ -154,7 +158,14 @@ void TSessionRecording::Resume() {
     if (!FLog)
         return;
     FRowTimer.start();
+    if (!FActive)
+        FSession.AddEvent(TSessionEvent::TKind::RecordingResumed);
     SetActive(true);
+}
+
+void TSessionRecording::TellSaved() {
+    FSession.AddEvent(TSessionEvent::TKind::RecordingSaved,
+                      QDir::toNativeSeparators(FLastSavedFile));
 }
 
 void TSessionRecording::Finish() {
@@ -172,6 +183,7 @@ std::optional<QString> TSessionRecording::SaveToLastUsedPath() {
         return QStringLiteral("нет записи");
     if (FLog->SaveToLastUsedPath()) {
         FLastSavedFile = FLog->SavedFilePath();
+        TellSaved();
         Finish();
         return std::nullopt;
     }
@@ -219,6 +231,7 @@ std::optional<QString> TSessionRecording::SaveAs(const QString& APath, const QSt
         }
         FLog->SetLastUsedPath(folder);
         FLastSavedFile = FLog->SavedFilePath();
+        TellSaved();
         Finish();
         return std::nullopt;
     } catch (const std::exception& error) {

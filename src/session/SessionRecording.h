@@ -96,6 +96,7 @@ private:
     // Adds the log's new lines to its copy on disk; false when the copy cannot be kept.
     bool KeepRecoveryCopy();
     void StartLog(TLogging& ALog);
+    void TellSaved();
 
     TSession& FSession;
     std::unique_ptr<TLogging> FLog;

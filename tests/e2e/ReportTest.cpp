@@ -40,7 +40,8 @@ TRun Monitor(const QTemporaryDir& AHome, const QStringList& AArguments) {
     return run;
 }
 
-// A log as the program writes one, with the rows given ("stage;flame;fault;liquid").
+// A log as the program writes one, with the rows given ("stage;flame;fault;liquid", and the
+// operating time after them when it matters; 100 s when not).
 QString WriteLog(const QTemporaryDir& AFolder, const QString& AName, const QStringList& ARows,
                  const QString& AExtra = {}) {
     QStringList lines = {"\xEF\xBB\xBF// Стенд 3, после замены свечи",
@@ -53,8 +54,9 @@ QString WriteLog(const QTemporaryDir& AFolder, const QString& AName, const QStri
                          TLogReader::DeviceHeader().join(u';')};
     for (const QString& row : ARows) {
         const QStringList v = row.split(u';');
-        lines << QStringLiteral("Работа;%1;1;100;100;0;0;0;0;40;40;0;0;0;0;0;%4;%5;21;24.2;%2;%3")
-                     .arg(v[0], v[1], v[2], v[3], QString::number(v[3].toInt() + 4));
+        lines << QStringLiteral("Работа;%1;1;%6;100;0;0;0;0;40;40;0;0;0;0;0;%4;%5;21;24.2;%2;%3")
+                     .arg(v[0], v[1], v[2], v[3], QString::number(v[3].toInt() + 4),
+                          v.size() > 4 ? v[4] : QStringLiteral("100"));
     }
     QFile file(AFolder.filePath(AName));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -106,6 +108,35 @@ TEST(Report, OfASavedLogFromTheCommandLine) {
     EXPECT_FALSE(Contains(text, "Общее время работы")) << "a counter the log does not hold";
     EXPECT_TRUE(text.contains(QStringLiteral("OvrixMonitor" OVRIX_VERSION "·Страница1из")))
         << "the footer";
+}
+
+// What a saved log's rows show of the session, in order, a row of the report each: the heater
+// restarted (its operating time went back), seconds missing, a fault appearing and clearing;
+// and that a log cannot tell commands and link losses.
+TEST(Report, OfASavedLogTellsTheRestartsGapsAndFaultsItsRowsShow) {
+    QTemporaryDir home;
+    const QString log = WriteLog(home, "2026-12-13 10-00-00 [115_7001].txt",
+                                 {"3;1;0;60;55", "3;1;0;61;56", "0;0;0;20;4", "0;0;0;20;5",
+                                  "0;0;0;20;15", "4;0;14;20;16", "0;0;0;20;17"});
+    const QString pdf = home.filePath("log.pdf");
+    const TRun run = Monitor(home, {"--open-log", log, "--report", pdf});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    const QString text =
+        QString(PdfText(pdf)).remove(QRegularExpression("OvrixMonitor[^·]*·Страница\\d+из\\d+"));
+    const QString events[] = {
+        "Командыипотерисвязилогнехранит:понемуихнеузнать.",
+        "13.12.202610:00:02Изделиеперезапущеновремяработы56с→4с",
+        "13.12.202610:00:04Пропусквданныхвремяработы5с→15с:нетданныхза9с",
+        "13.12.202610:00:05Неисправностькод14:" +
+            GetErrorInfo(14).Description.remove(QRegularExpression("\\s")),
+        "13.12.202610:00:06Неисправностьснятакод14",
+    };
+    qsizetype from = 0;
+    for (const QString& event : events) {
+        const qsizetype at = text.indexOf(event, from);
+        EXPECT_GE(at, from) << event.toStdString() << "\n" << text.toStdString();
+        from = std::max(from, at);
+    }
 }
 
 TEST(Report, ALogThatIsNoneGivesNoPdfAndOneThatStopsSaysWhere) {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -372,12 +373,9 @@ TEST_F(SessionOnHeater, StartAndStopAreConfirmedAtEveryStage) {
         std::int32_t Stage;
         bool AtOnce;
     } steps[] = {
-        {"stand-by: start", 0, false},
-        {"preparation: stop", 1, false},
-        {"blow-down: stop", 4, true},
-        {"stand-by again: start", 0, false},
-        {"ignition: stop", 2, false},
-        {"stand-by: start", 0, false},
+        {"stand-by: start", 0, false}, {"preparation: stop", 1, false},
+        {"blow-down: stop", 4, true},  {"stand-by again: start", 0, false},
+        {"ignition: stop", 2, false},  {"stand-by: start", 0, false},
         {"operation: stop", 3, false},
     };
     for (const auto& step : steps) {
@@ -511,4 +509,128 @@ TEST_F(SessionOnHeater, AWatchedHeaterShowsWhatIsFedAndNothingReachesAHeater) {
     EXPECT_NE(session.Product().Name, "35QZ");
     ASSERT_TRUE(WaitFor([&] { return packets.size() > fed; }, 10000)) << "the port streams again";
     EXPECT_EQ(session.SerialNumber(), "115.1234567");
+}
+
+namespace {
+using TKind = TSessionEvent::TKind;
+
+std::vector<TSessionEvent> Events(const TSession& ASession) {
+    return {ASession.Timeline().Events().begin(), ASession.Timeline().Events().end()};
+}
+
+// Whether the session has told an event of AKind.
+bool Told(const TSession& ASession, TKind AKind) {
+    const auto& events = ASession.Timeline().Events();
+    return std::any_of(events.begin(), events.end(),
+                       [AKind](const TSessionEvent& AEvent) { return AEvent.Kind == AKind; });
+}
+
+QString Listed(const std::vector<TSessionEvent>& AEvents) {
+    QStringList lines;
+    for (const TSessionEvent& event : AEvents)
+        lines << event.Text() + QStringLiteral(" [") + event.Detail + QStringLiteral("]");
+    return lines.join(QStringLiteral("\n"));
+}
+} // namespace
+
+// A heater restarted behind the open port while it was silent, a command it ignores, a fault it
+// raises and the lock removed, the port pulled and back, a recording saved: each told once, in
+// the order it happened, with its details.
+TEST_F(SessionOnHeater, TellsWhatHappenedOnceAndInOrder) {
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    std::int32_t shown = -1;
+    bool restarted = false;
+    std::optional<std::int32_t> after;
+    QObject::connect(&session, &TSession::PacketRefreshed, &session,
+                     [&](const TDeviceLogRecord& ARecord) {
+                         shown = ARecord.WorkOperationTime;
+                         if (restarted && !after)
+                             after = shown;
+                     });
+    ASSERT_TRUE(WaitFor([&] { return session.HasData(); }, 10000));
+    ASSERT_TRUE(recording.Start());
+    ASSERT_TRUE(WaitFor([&] { return shown >= 30; }, 15000));
+
+    heater.Heater->SetSilent(true);
+    ASSERT_TRUE(WaitFor([&] { return session.IsStale(); }, 6000));
+    const std::int32_t before = shown;
+    heater.Heater->RestartHeater();
+    restarted = true;
+    heater.Heater->SetSilent(false);
+    ASSERT_TRUE(
+        WaitFor([&] { return Told(session, TKind::Restarted) && !session.IsStale(); }, 20000));
+    ASSERT_TRUE(after.has_value());
+
+    session.RemoveLock();
+    ASSERT_TRUE(WaitFor([&] { return Told(session, TKind::CommandUnconfirmed); }, 6000));
+    heater.Heater->RaiseFault(14);
+    ASSERT_TRUE(WaitFor([&] { return Told(session, TKind::FaultRaised); }, 5000));
+    session.RemoveLock();
+    ASSERT_TRUE(WaitFor([&] { return Told(session, TKind::FaultCleared); }, 5000));
+
+    recording.Pause();
+    const QString saved = folder.filePath(QStringLiteral("logs/story"));
+    ASSERT_EQ(recording.SaveAs(saved, QString()), std::nullopt);
+
+    heater.Heater->DropPort(1500);
+    ASSERT_TRUE(WaitFor([&] { return Told(session, TKind::PortLost); }, 5000));
+    const QString reason = session.LastError();
+    ASSERT_TRUE(WaitFor([&] { return Told(session, TKind::PortBack); }, 10000));
+    session.Close();
+
+    const std::vector<TSessionEvent> events = Events(session);
+    std::vector<std::pair<TKind, QString>> told;
+    for (const TSessionEvent& event : events)
+        told.emplace_back(event.Kind, event.Kind == TKind::Silent ? QString() : event.Detail);
+    const std::vector<std::pair<TKind, QString>> expected{
+        {TKind::PortOpened, heater.Path() + ", 9600 бод"},
+        {TKind::Identified, "30QZ, версия ПО 22.3.5.7, серийный номер 115.1234567"},
+        {TKind::RecordingStarted, ""},
+        {TKind::Silent, ""},
+        {TKind::Restarted, QStringLiteral("время работы %1 с → %2 с").arg(before).arg(*after)},
+        {TKind::CommandSent, "«Снять блокировку»"},
+        {TKind::CommandUnconfirmed, "«Снять блокировку» за 3 с"},
+        {TKind::FaultRaised, TSessionTimeline::FaultDetail(14)},
+        {TKind::CommandSent, "«Снять блокировку»"},
+        {TKind::CommandConfirmed, "«Снять блокировку»"},
+        {TKind::FaultCleared, "код 14"},
+        {TKind::RecordingPaused, ""},
+        {TKind::RecordingSaved, QDir::toNativeSeparators(saved + ".txt")},
+        {TKind::PortLost, reason},
+        {TKind::PortBack, heater.Path()},
+        {TKind::PortClosed, heater.Path()},
+    };
+    EXPECT_EQ(told, expected) << Listed(events).toStdString();
+    EXPECT_FALSE(reason.isEmpty()) << "the system's reason";
+
+    // The silence is told from its last packet to the packet that ended it, in seconds.
+    const auto silence =
+        std::find_if(events.begin(), events.end(),
+                     [](const TSessionEvent& AEvent) { return AEvent.Kind == TKind::Silent; });
+    ASSERT_NE(silence, events.end());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^(\\d+) с, до (\\d\\d:\\d\\d:\\d\\d)$"))
+            .match(silence->Detail);
+    ASSERT_TRUE(match.hasMatch()) << silence->Detail.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 3) << "stale after three seconds";
+    const auto restart = std::next(silence);
+    EXPECT_LE(silence->Time.secsTo(restart->Time) - match.captured(1).toInt(), 1)
+        << "the silence ends with the packet of the restarted heater";
+
+    // A new session begins with a new story.
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    ASSERT_EQ(session.Timeline().Events().size(), 1u);
+    EXPECT_EQ(session.Timeline().Events().front().Kind, TKind::PortOpened);
+}
+
+// A port that does not open says why; when a later try opens it, it is opened, not "back".
+TEST_F(SessionOnHeater, APortThatOpensOnALaterTryIsToldOpened) {
+    heater.Heater->DropPort(1500);
+    EXPECT_FALSE(session.Open(heater.Path(), 9600));
+    ASSERT_TRUE(WaitFor([&] { return session.Connected(); }, 10000));
+    ASSERT_EQ(session.Timeline().Events().size(), 2u) << Listed(Events(session)).toStdString();
+    const TSessionEvent& failed = session.Timeline().Events()[0];
+    EXPECT_EQ(failed.Kind, TKind::PortFailed);
+    EXPECT_TRUE(failed.Detail.startsWith(heater.Path() + ": ")) << failed.Detail.toStdString();
+    EXPECT_EQ(session.Timeline().Events()[1].Kind, TKind::PortOpened);
 }

@@ -41,6 +41,47 @@ TEST(JournalModel, PassesTheModelTesterThroughAppendEvictSetAndClear) {
     EXPECT_EQ(model.rowCount(), 3);
 }
 
+// A mark stays with the row it was given to, through the rows the journal drops, and is what a
+// screen reader and the hint say of the row; the cells stay the heater's values.
+TEST(JournalModel, AMarkStaysWithItsRowAndIsSaidNotShown) {
+    const TModelWarningsFail warningsFail;
+    TJournalModel model(nullptr, 3);
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.SetColumns(JournalHeaders());
+    model.AppendRecord(Row("a", 55));
+    model.AppendRecord(Row("b", 56));
+    model.MarkNextRow("Изделие молчало: 9 с, до 12:00:10");
+    model.MarkNextRow("Изделие перезапущено: время работы 56 с → 4 с");
+    model.AppendRecord(Row("c", 4));
+    model.AppendRecord(Row("d", 5));
+    ASSERT_EQ(model.rowCount(), 3);
+    const QString mark =
+        "Изделие молчало: 9 с, до 12:00:10; Изделие перезапущено: время работы 56 с → 4 с";
+    const std::pair<int, QString> expected[] = {{0, ""}, {1, mark}, {2, ""}};
+    for (const auto& [row, text] : expected) {
+        EXPECT_EQ(model.Mark(row), text) << row;
+        const QModelIndex cell = model.index(row, WorkTimeColumn);
+        EXPECT_EQ(cell.data(TJournalModel::MarkRole).toString(), text) << row;
+        EXPECT_EQ(cell.data(Qt::AccessibleDescriptionRole).toString(),
+                  text.isEmpty() ? QString() : "Перед этой строкой: " + text)
+            << row;
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(),
+                  text.isEmpty() ? QString() : "Перед этой строкой: " + text)
+            << row;
+    }
+    EXPECT_EQ(model.index(1, WorkTimeColumn).data().toString(), "4");
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.SetRecords({Row("x", 1), Row("y", 2)});
+    EXPECT_EQ(model.Mark(0), "") << "a new set of rows comes without the old marks";
+    model.MarkRow(1, "Пропуск в данных: время работы 2 с → 12 с: нет данных за 9 с");
+    model.MarkRow(7, "past the end: nothing");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(model.Mark(1), "Пропуск в данных: время работы 2 с → 12 с: нет данных за 9 с");
+}
+
 TEST(JournalModel, AFullJournalDropsItsOldestRowOneByOne) {
     TJournalModel model;
     model.SetColumns(JournalHeaders());

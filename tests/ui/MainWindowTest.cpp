@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "QtTexts.h"
 #include "SimpleSidebar.h"
+#include "StatusBar.h"
 #include "TrendsPage.h"
 
 #include <QAccessible>
@@ -61,6 +62,16 @@ protected:
         return window->findChild<T*>(QLatin1String(AName));
     }
     QString Status() const { return window->ProgramStatusLabel()->text(); }
+    // "📄 Отчёт..." into APdf, whose text is returned once the status line says it is written.
+    QString WriteReport(const QString& APdf) {
+        window->Report().ReportClick();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "Отчёт записан: " + APdf; }, 5000))
+            << Status().toStdString();
+        QProcess reader;
+        reader.start("pdftotext", {APdf, "-"});
+        EXPECT_TRUE(reader.waitForFinished(30000));
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
     // The lamp's whole text, as its hint keeps it; what is drawn is cut to fit.
     QString Lamp() const {
         const auto* label = Find<QLabel>("FComIndicatorLabel");
@@ -1009,16 +1020,16 @@ protected:
         ASSERT_TRUE(heater.Start());
         Ports = {heater.Path()};
         Create();
-        FPreviousHook = TFormMain::SetReportPathHook(
+        FPreviousHook = TReportActions::SetPathHook(
             [this](QWidget*, const QString&) { return std::optional<QString>(Pdf); });
     }
     void TearDown() override {
-        TFormMain::SetReportPathHook(FPreviousHook);
+        TReportActions::SetPathHook(FPreviousHook);
         MainWindow::TearDown();
         TDataExchanger::SetTimeScale(1);
     }
     QString TableValue(const QString& AName) const {
-        const QTableWidget* table = window->DeviceInfoDialog()->Table();
+        const QTableWidget* table = window->Report().DeviceInfoDialog()->Table();
         for (int row = 0; row < table->rowCount(); ++row)
             if (table->item(row, 0)->text() == AName)
                 return table->item(row, 1)->text();
@@ -1036,7 +1047,7 @@ protected:
     QString Pdf = reports.filePath("live/report.pdf");
 
 private:
-    TFormMain::TReportPathHook FPreviousHook;
+    TReportActions::TPathHook FPreviousHook;
 };
 } // namespace
 
@@ -1051,10 +1062,10 @@ TEST_F(MainWindowReport, DeviceInfoAndTheLiveReportHoldWhatTheHeaterToldAndNothi
     ASSERT_TRUE(QTest::qWaitFor([&] { return packets.size() >= 3; }, 10000));
 
     QSignalSpy versions(&window->Session(), &TSession::CoreVersionsRead);
-    window->ShowDeviceInfo();
+    window->Report().ShowDeviceInfo();
     ASSERT_TRUE(versions.wait(5000)) << "the heater's core versions never came";
-    ASSERT_NE(window->DeviceInfoDialog(), nullptr);
-    EXPECT_TRUE(window->DeviceInfoDialog()->isVisible());
+    ASSERT_NE(window->Report().DeviceInfoDialog(), nullptr);
+    EXPECT_TRUE(window->Report().DeviceInfoDialog()->isVisible());
     const TParams& params = window->Session().Params() ? *window->Session().Params() : TParams{};
     const std::pair<const char*, QString> told[] = {
         {"Изделие", "30QZ"},
@@ -1085,15 +1096,8 @@ TEST_F(MainWindowReport, DeviceInfoAndTheLiveReportHoldWhatTheHeaterToldAndNothi
     workshop->setFocus();
     workshop->setText("Сервис «Тепло»");
     QTest::keyClick(workshop, Qt::Key_Return);
-    EXPECT_EQ(window->Workshop(), "Сервис «Тепло»");
-    window->ReportClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Отчёт записан: " + Pdf; }, 5000))
-        << Status().toStdString();
-    QProcess reader;
-    reader.start("pdftotext", {Pdf, "-"});
-    ASSERT_TRUE(reader.waitForFinished(30000));
-    const QString text =
-        QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    EXPECT_EQ(TReportActions::Workshop(), "Сервис «Тепло»");
+    const QString text = WriteReport(Pdf).remove(QRegularExpression("\\s"));
     for (const QString& expected :
          {QString("Мастерская:Сервис«Тепло»"), QString("Изделие30QZ"), QString("Версияядра5.6.7.8"),
           QString("Версияциклограммы1.2.3.4"), QString("Серийныйномер115.1234567"),
@@ -1101,4 +1105,131 @@ TEST_F(MainWindowReport, DeviceInfoAndTheLiveReportHoldWhatTheHeaterToldAndNothi
           QString("Графикисеанса")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(text.contains("Перегревы")) << "a counter the heater did not send";
+}
+
+// A heater restarted behind the open port while it was silent, a command it does not confirm, a
+// fault it raises and the lock removed: each told once and in order by the session, by
+// "Сведения об изделии" (newest first, to be copied), by the journal's marks between rows and
+// by the report, whose legends are whole.
+namespace {
+// A heater without core firmware, and the report's file chosen by the test.
+class MainWindowStory : public MainWindowHeater {
+protected:
+    void SetUp() override {
+        MainWindowHeater::SetUp();
+        FPreviousHook = TReportActions::SetPathHook(
+            [this](QWidget*, const QString&) { return std::optional<QString>(Pdf); });
+    }
+    void TearDown() override {
+        TReportActions::SetPathHook(FPreviousHook);
+        MainWindowHeater::TearDown();
+    }
+
+    QTemporaryDir reports;
+    QString Pdf = reports.filePath("story.pdf");
+
+private:
+    TReportActions::TPathHook FPreviousHook;
+};
+} // namespace
+
+TEST_F(MainWindowStory, IsToldOnceAndInOrderInTheSessionTheDialogTheJournalAndTheReport) {
+    using TKind = TSessionEvent::TKind;
+    TSession& session = window->Session();
+    const auto told = [&session](TKind AKind) {
+        const auto& events = session.Timeline().Events();
+        return std::any_of(events.begin(), events.end(),
+                           [AKind](const TSessionEvent& AEvent) { return AEvent.Kind == AKind; });
+    };
+    std::int32_t shown = -1;
+    QObject::connect(&session, &TSession::PacketRefreshed, window.get(),
+                     [&](const TDeviceLogRecord& ARecord) { shown = ARecord.WorkOperationTime; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Find<QPushButton>("FbtnOpenClosePort")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 20; }, 15000));
+    heater.Heater->SetSilent(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.IsStale(); }, 6000));
+    heater.Heater->RestartHeater();
+    heater.Heater->SetSilent(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return told(TKind::Restarted) && !session.IsStale(); }, 20000));
+    window->MainPage()->FRemoveLockButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told(TKind::CommandUnconfirmed); }, 6000));
+    heater.Heater->RaiseFault(14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told(TKind::FaultRaised); }, 5000));
+    window->MainPage()->FRemoveLockButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told(TKind::FaultCleared); }, 5000));
+
+    const std::vector<TSessionEvent> events(session.Timeline().Events().begin(),
+                                            session.Timeline().Events().end());
+    std::vector<TKind> kinds;
+    for (const TSessionEvent& event : events)
+        kinds.push_back(event.Kind);
+    // The journal records from the first packet on.
+    const std::vector<TKind> expected{
+        TKind::PortOpened,  TKind::Identified,       TKind::RecordingStarted,   TKind::Silent,
+        TKind::Restarted,   TKind::CommandSent,      TKind::CommandUnconfirmed, TKind::FaultRaised,
+        TKind::CommandSent, TKind::CommandConfirmed, TKind::FaultCleared};
+    ASSERT_EQ(kinds, expected);
+
+    // The dialog: newest first, every cell as the session tells it; copied as shown.
+    window->Report().ShowDeviceInfo();
+    const TDeviceInfoDialog* dialog = window->Report().DeviceInfoDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QTableWidget* table = dialog->Events();
+    ASSERT_EQ(table->rowCount(), static_cast<int>(events.size()));
+    QStringList lines;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const TSessionEvent& event = events[events.size() - 1 - static_cast<std::size_t>(row)];
+        const QStringList cells{event.Time.toString("dd.MM.yyyy HH:mm:ss"), event.Text(),
+                                event.Detail};
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(table->item(row, column)->text(), cells[column]) << row;
+        lines << cells.join(u'\t');
+    }
+    EXPECT_EQ(dialog->EventsText(), lines.join(u'\n')) << "nothing selected copies every event";
+    dialog->Events()->selectRow(1);
+    EXPECT_EQ(dialog->EventsText(), lines[1]);
+
+    // The journal: one row carries the silence and the restart before it; its cells are the
+    // heater's values as ever.
+    const TJournalModel& journal = window->MainPage()->Journal();
+    QStringList marks;
+    int marked = -1;
+    for (int row = 0; row < journal.rowCount(); ++row)
+        if (!journal.Mark(row).isEmpty()) {
+            marks << journal.Mark(row);
+            marked = row;
+        }
+    const auto text = [&events](std::size_t AIndex) {
+        return events[AIndex].Text() + ": " + events[AIndex].Detail;
+    };
+    ASSERT_EQ(marks, QStringList{text(3) + "; " + text(4)});
+    EXPECT_EQ(journal.data(journal.index(marked, 0), Qt::AccessibleDescriptionRole).toString(),
+              "Перед этой строкой: " + marks[0]);
+    EXPECT_EQ(journal.Records()[static_cast<std::size_t>(marked)].WorkOperationTime,
+              events[4].Detail.section(u'→', 1).remove(" с").trimmed().toInt());
+
+    // The report: the same events, in order, each once.
+    const TReportContent content = window->Report().ReportContent();
+    EXPECT_EQ(content.Events, events);
+    const QString html = DiagnosticReport::Html(content);
+    qsizetype from = html.indexOf("<h2>События сеанса</h2>");
+    ASSERT_GE(from, 0);
+    for (const TSessionEvent& event : events) {
+        const QString row = QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                                .arg(event.Time.toString("dd.MM.yyyy HH:mm:ss"), event.Text(),
+                                     event.Detail.toHtmlEscaped());
+        const qsizetype at = html.indexOf(row, from);
+        ASSERT_GT(at, from) << row.toStdString();
+        EXPECT_EQ(html.indexOf(row, at + 1), -1) << "told twice: " << row.toStdString();
+        from = at;
+    }
+    const QString pdf = WriteReport(Pdf);
+    EXPECT_TRUE(pdf.contains("События сеанса"));
+    EXPECT_FALSE(pdf.contains(u'…')) << "a legend or a cell cut short";
+    // Stages 0 to 5, and 6 for any other.
+    for (std::int32_t stage = 0; stage <= 6; ++stage)
+        EXPECT_TRUE(pdf.contains(TTrendsPage::StageName(stage))) << stage;
 }

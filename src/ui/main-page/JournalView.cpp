@@ -7,8 +7,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QtMath>
 
@@ -40,6 +42,36 @@ private:
     QWidget* FWidget;
     bool FWereEnabled;
 };
+
+// Draws a row as usual and, above a row the journal marks (a restart, a silence before it), a
+// thin orange line across it; the row's hint and accessible description say what it stands for.
+class TMarkedRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
+               const QModelIndex& AIndex) const override {
+        QStyledItemDelegate::paint(APainter, AOption, AIndex);
+        if (AIndex.data(TJournalModel::MarkRole).toString().isEmpty())
+            return;
+        APainter->save();
+        APainter->fillRect(QRect(AOption.rect.left(), AOption.rect.top(), AOption.rect.width(), 2),
+                           QColor(0xFF, 0x8C, 0x00));
+        APainter->restore();
+    }
+};
+
+// What a journal row's separator says of an event; none for events that do not part rows.
+QString MarkOf(const TSessionEvent& AEvent) {
+    switch (AEvent.Kind) {
+    case TSessionEvent::TKind::Restarted:
+    case TSessionEvent::TKind::Gap:
+    case TSessionEvent::TKind::Silent:
+        return AEvent.Text() + QStringLiteral(": ") + AEvent.Detail;
+    default:
+        return QString();
+    }
+}
 } // namespace
 
 TJournalView::TJournalView(QWidget* AParent, TSession& ASession)
@@ -55,6 +87,22 @@ TJournalView::TJournalView(QWidget* AParent, TSession& ASession)
     FMaxColumnWidths.clear();
     connect(&FSession, &TSession::ReplayStarted, this, &TJournalView::ShowLog);
     connect(&FSession, &TSession::ReplayEnded, this, &TJournalView::ShowSession);
+    // The row after a restart or a silence is marked; the log's rows stay as they are.
+    connect(&FSession, &TSession::EventAdded, this, [this](const TSessionEvent& AEvent) {
+        if (AEvent.Kind == TSessionEvent::TKind::Restarted)
+            FJournal->MarkNextRow(MarkOf(AEvent));
+    });
+    connect(&FSession, &TSession::StaleChanged, this, [this](bool AStale) {
+        if (AStale)
+            return;
+        const auto& events = FSession.Timeline().Events();
+        const auto silence =
+            std::find_if(events.rbegin(), events.rend(), [](const TSessionEvent& AEvent) {
+                return AEvent.Kind == TSessionEvent::TKind::Silent;
+            });
+        if (silence != events.rend())
+            FJournal->MarkNextRow(MarkOf(*silence));
+    });
 }
 
 bool TJournalView::IsShowingLog() const {
@@ -82,6 +130,7 @@ void TJournalView::CreateTableGrid() {
     FTableGrid = new QTableView(this);
     FTableGrid->setObjectName(QStringLiteral("FTableGrid"));
     FTableGrid->setModel(FJournal);
+    FTableGrid->setItemDelegate(new TMarkedRows(FTableGrid));
     FTableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTableGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTableGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -246,6 +295,9 @@ void TJournalView::SetGridModel(QAbstractItemModel* AModel) {
 void TJournalView::ShowLog(const TSessionReplay& AReplay) {
     FReplayJournal->SetColumns(FJournal->Headers());
     FReplayJournal->SetRecords(AReplay.Records);
+    for (const TSessionEvent& event : TSessionTimeline::FromLog(AReplay.Records, QDateTime()))
+        if (const QString mark = MarkOf(event); !mark.isEmpty())
+            FReplayJournal->MarkRow(static_cast<int>(event.Row), mark);
     FReplayLabel->setText(QStringLiteral("📂 Просмотр лога: ") + AReplay.Caption);
     FReplayBanner->show();
     if (FTableGrid->model() != FReplayJournal)

@@ -21,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class TInfoPanel;
 class TSaveDialogForm;
 
 // The working page, a view of one session: a button bar over one scrollable area that shows the
@@ -132,11 +133,7 @@ private:
     QWidget* FScrollContent;
     QWidget* FGridLayout;
     TJournalView* FTableLayout;
-    QWidget* FInfoPanel{nullptr};
-    QLabel* FProductNameLabel{nullptr};
-    QLabel* FVersionLabel{nullptr};
-    QLabel* FDateVersionLabel{nullptr};
-    QLabel* FSerialNumberLabel{nullptr};
+    TInfoPanel* FInfoPanel{nullptr};
     QList<TStatusCard*> FCards;
     // The tile of every value, null for a value without one.
     std::array<TStatusCard*, DisplayedValueCount> FTiles{};

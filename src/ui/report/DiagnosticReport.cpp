@@ -12,6 +12,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace DiagnosticReport {
@@ -29,9 +31,12 @@ QString Row(const QStringList& ACells, bool AHeader = false) {
     return row + QStringLiteral("</tr>");
 }
 
-QString Table(const QString& ARows) {
+// AHeader, when given, is repeated at the top of every page the table reaches.
+QString Table(const QString& ARows, const QString& AHeader = QString()) {
     return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
                           "width=\"100%\">") +
+           (AHeader.isEmpty() ? QString()
+                              : QStringLiteral("<thead>") + AHeader + QStringLiteral("</thead>")) +
            ARows + QStringLiteral("</table>");
 }
 
@@ -49,6 +54,61 @@ QString RangeRow(const QString& AName, const std::optional<TSessionSummary::TRan
         return Row({AName, QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("—")});
     return Row({AName, Number(ARange->Min, ADecimals), Number(ARange->Mean, 1),
                 Number(ARange->Max, ADecimals)});
+}
+
+// What happened: the session's events, or what the rows of a log show and what they cannot.
+QString EventsSection(const TReportContent& AContent) {
+    if (AContent.Events.empty() && !AContent.FromLog)
+        return QString();
+    QString html = QStringLiteral("<h2>События сеанса</h2>");
+    if (AContent.FromLog)
+        html += QStringLiteral("<p>По строкам лога: перезапуски изделия (время работы пошло "
+                               "назад), пропуски в данных и появление и снятие неисправностей. "
+                               "Команды и потери связи лог не хранит: по нему их не узнать.</p>");
+    if (AContent.EventsDropped > 0)
+        html += QStringLiteral("<p>Более ранних событий: %1 (сеанс хранит события за сутки).</p>")
+                    .arg(AContent.EventsDropped);
+    if (AContent.Events.empty())
+        return html + QStringLiteral("<p>Ничего из этого в строках лога нет.</p>");
+    QString rows;
+    for (const TSessionEvent& event : AContent.Events)
+        rows += Row({Moment(event.Time), event.Text(), event.Detail});
+    return html + Table(rows, Row({QStringLiteral("Время"), QStringLiteral("Событие"),
+                                   QStringLiteral("Подробности")},
+                                  true));
+}
+
+// Moves every heading that ends a page, away from what it heads, to the top of the next page;
+// one at a time, since each move lays out what follows anew.
+void KeepHeadingsWithNext(QTextDocument& ADocument, qreal APageHeight) {
+    const auto pageOf = [APageHeight](qreal AY) { return static_cast<int>(AY / APageHeight); };
+    QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            const QTextBlock next = block.next();
+            if (format.headingLevel() == 0 || !next.isValid() ||
+                (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+                continue;
+            // Asking for a block's place lays the document out up to it.
+            const qreal headingTop = layout->blockBoundingRect(block).top();
+            const qreal nextTop = layout->blockBoundingRect(next).top();
+            if (next.layout()->lineCount() == 0)
+                continue;
+            const qreal contentTop = nextTop + next.layout()->lineAt(0).y();
+            if (pageOf(contentTop) == pageOf(headingTop))
+                continue;
+            QTextBlockFormat breaking = format;
+            breaking.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(breaking);
+            // Qt lays out only the changed block again, and what follows keeps its old pages;
+            // the whole document is laid out anew.
+            ADocument.markContentsDirty(0, ADocument.characterCount());
+            moved = true;
+            break;
+        }
+    }
 }
 
 constexpr qreal FooterInches = 0.45;
@@ -73,15 +133,19 @@ QString Html(const TReportContent& AContent) {
                                "места.</b></p>")
                     .arg(Escaped(AContent.LogStopsAt));
 
-    html += QStringLiteral("<h2>Изделие</h2>");
-    QString identity;
-    for (const auto& [name, value] : AContent.Identity)
-        identity += Row({name, value});
-    html += Table(identity);
+    if (!AContent.Identity.empty()) {
+        QString identity;
+        for (const auto& [name, value] : AContent.Identity)
+            identity += Row({name, value});
+        html += QStringLiteral("<h2>Изделие</h2>") + Table(identity);
+    }
 
-    html += QStringLiteral("<h2>Счётчики и байты неисправностей</h2>");
+    // Before the heater's first packet there is nothing to say of its counters, not even why.
+    if (!AContent.Counters.empty() || !AContent.CountersNote.isEmpty())
+        html += QStringLiteral("<h2>Счётчики и байты неисправностей</h2>");
     if (AContent.Counters.empty()) {
-        html += QStringLiteral("<p>") + Escaped(AContent.CountersNote) + QStringLiteral("</p>");
+        if (!AContent.CountersNote.isEmpty())
+            html += QStringLiteral("<p>") + Escaped(AContent.CountersNote) + QStringLiteral("</p>");
     } else {
         QString counters;
         for (const DeviceCounters::TCounter& counter : AContent.Counters)
@@ -100,23 +164,26 @@ QString Html(const TReportContent& AContent) {
                       Row({QStringLiteral("Строк данных"), QString::number(summary.Rows)}) +
                       Row({QStringLiteral("Выходы из работы по неисправности"),
                            QString::number(summary.FlameOuts)}));
-        QString stages = Row({QStringLiteral("Стадия"), QStringLiteral("Время")}, true);
+        QString stages;
         for (const TSessionSummary::TStageTime& stage : summary.Stages)
             stages += Row({QStringLiteral("%1 (%2)")
                                .arg(TTrendsPage::StageName(stage.Stage))
                                .arg(stage.Stage),
                            TSessionSummary::Duration(stage.Seconds)});
-        html += QStringLiteral("<h2>Стадии</h2>") + Table(stages);
-        html += QStringLiteral("<h2>Значения</h2>") +
-                Table(Row({QStringLiteral("Величина"), QStringLiteral("Минимум"),
-                           QStringLiteral("Среднее"), QStringLiteral("Максимум")},
-                          true) +
-                      RangeRow(QStringLiteral("Температура жидкости, °C"), summary.Liquid, 0) +
+        html += QStringLiteral("<h2>Стадии</h2>") +
+                Table(stages, Row({QStringLiteral("Стадия"), QStringLiteral("Время")}, true));
+        html +=
+            QStringLiteral("<h2>Значения</h2>") +
+            Table(RangeRow(QStringLiteral("Температура жидкости, °C"), summary.Liquid, 0) +
                       RangeRow(QStringLiteral("Температура перегрева, °C"), summary.Overheat, 0) +
                       RangeRow(QStringLiteral("Температура платы, °C"), summary.Board, 0) +
                       RangeRow(QStringLiteral("Напряжение, В"), summary.Voltage, 1) +
-                      RangeRow(QStringLiteral("Обороты вентилятора, об./с"), summary.FanSpeed, 0));
+                      RangeRow(QStringLiteral("Обороты вентилятора, об./с"), summary.FanSpeed, 0),
+                  Row({QStringLiteral("Величина"), QStringLiteral("Минимум"),
+                       QStringLiteral("Среднее"), QStringLiteral("Максимум")},
+                      true));
     }
+    html += EventsSection(AContent);
 
     html += QStringLiteral("<h2>Неисправности</h2>");
     if (summary.Faults.empty()) {
@@ -140,10 +207,9 @@ QString Html(const TReportContent& AContent) {
         }
     }
 
-    html += QStringLiteral("<h2>Комментарий</h2>");
-    html += AContent.Comment.isEmpty()
-                ? QStringLiteral("<p>Комментария нет.</p>")
-                : QStringLiteral("<p>") + Escaped(AContent.Comment) + QStringLiteral("</p>");
+    if (!AContent.Comment.trimmed().isEmpty())
+        html += QStringLiteral("<h2>Комментарий</h2><p>") + Escaped(AContent.Comment) +
+                QStringLiteral("</p>");
     html += QStringLiteral("</body></html>");
     return html;
 }
@@ -172,6 +238,7 @@ bool Paint(QPagedPaintDevice& ADevice, const TReportContent& AContent,
     const qreal margin = 0.1 * ADevice.logicalDpiY();
     document.setDocumentMargin(margin);
     document.setPageSize(body);
+    KeepHeadingsWithNext(document, body.height());
     const int textPages = document.pageCount();
     const int pages = textPages + (ACharts ? 1 : 0);
 

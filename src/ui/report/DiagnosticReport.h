@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceCounters.h"
+#include "SessionEvents.h"
 #include "SessionSummary.h"
 
 #include <QDateTime>
@@ -31,6 +32,10 @@ struct TReportContent {
     // Why there are no counters, said in their place.
     QString CountersNote;
     TSessionSummary Summary;
+    // What happened, oldest first: the session's own events, or what a log's rows show.
+    std::vector<TSessionEvent> Events;
+    // Events older than the session keeps, counted.
+    qint64 EventsDropped{0};
     QString Comment;
     // As the log's SerialNumber line writes it: "115.1234567".
     QString SerialNumber;
@@ -38,8 +43,10 @@ struct TReportContent {
 };
 
 // The diagnostic report: a Russian A4 document of the heater's identity, counters, the
-// session's summary, its faults with their remedies, its charts and the recording's comment,
-// with page numbers and the program's version in the footer. Made with Qt's text document on any
+// session's summary and events, its faults with their remedies, its charts and the recording's
+// comment, with page numbers and the program's version in the footer. It reads as a printed
+// document: a heading never ends a page, a table that breaks repeats its header row, and a
+// section with nothing to say is left out. Made with Qt's text document on any
 // paged device: a PDF file or a printer. Stateless.
 namespace DiagnosticReport {
 

@@ -12,10 +12,12 @@
 #include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
 #include <utility>
 
 namespace {
@@ -92,6 +95,53 @@ QString Number(float AValue, int ADecimals = 0) {
     return locale.toString(AValue, 'f', ADecimals);
 }
 
+// A chart's legend for paper: every entry whole, wrapped onto further lines rather than cut.
+// Paints it at ATop when given a painter; returns its height either way. The legend's own
+// layout hides entries it has no room for, so an entry is left out only for a hidden series or
+// one AHidden names (a further run of a line that has its entry already).
+qreal PaperLegend(QPainter* APainter, const QLegend& ALegend, qreal AWidth, qreal ATop,
+                  const std::set<const QAbstractSeries*>& AHidden) {
+    constexpr qreal Swatch = 10;
+    constexpr qreal Gap = 5;
+    constexpr qreal Spacing = 16;
+    // In the scene's pixels, as the charts are drawn, whatever the resolution of the paper.
+    QFont font = ALegend.font();
+    font.setPixelSize(QFontInfo(font).pixelSize());
+    const QFontMetricsF metrics(font);
+    const qreal lineHeight = std::max(metrics.height(), Swatch) + 4;
+    qreal x = 0;
+    qreal y = 0;
+    bool any = false;
+    if (APainter) {
+        APainter->save();
+        APainter->setFont(font);
+    }
+    for (QLegendMarker* marker : ALegend.markers()) {
+        if (!marker->series()->isVisible() || AHidden.contains(marker->series()))
+            continue;
+        const QString label = marker->label();
+        const qreal entry = std::min(Swatch + Gap + metrics.horizontalAdvance(label), AWidth);
+        if (x > 0 && x + entry > AWidth) {
+            x = 0;
+            y += lineHeight;
+        }
+        any = true;
+        if (APainter) {
+            const qreal middle = ATop + y + lineHeight / 2;
+            APainter->setPen(marker->pen().style() == Qt::NoPen ? QPen(Qt::NoPen) : marker->pen());
+            APainter->setBrush(marker->brush());
+            APainter->drawRect(QRectF(x, middle - Swatch / 2, Swatch, Swatch));
+            APainter->setPen(QColor(0x30, 0x30, 0x30));
+            APainter->drawText(
+                QRectF(x + Swatch + Gap, ATop + y, AWidth - x - Swatch - Gap, lineHeight),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, label);
+        }
+        x += entry + Spacing;
+    }
+    if (APainter)
+        APainter->restore();
+    return any ? y + lineHeight + 4 : 0;
+}
 } // namespace
 
 TTrendsPage::TChooseFileHook TTrendsPage::SetOpenLogHook(TChooseFileHook AHook) {
@@ -424,6 +474,9 @@ void TTrendsPage::RenderCharts(QPainter& APainter, const QRectF& ATarget) {
     int stretches = 0;
     for (int index = 0; index < static_cast<int>(FCharts.size()); ++index)
         stretches += qMax(1, stack->stretch(index));
+    std::set<const QAbstractSeries*> runs;
+    for (const std::vector<QLineSeries*>& further : FLineRuns)
+        runs.insert(further.begin(), further.end());
     const qreal width = 800;
     const qreal scale = ATarget.width() / width;
     const qreal height = ATarget.height() / scale;
@@ -435,10 +488,20 @@ void TTrendsPage::RenderCharts(QPainter& APainter, const QRectF& ATarget) {
         const TChart& chart = FCharts[static_cast<std::size_t>(index)];
         const qreal share = height * qMax(1, stack->stretch(index)) / stretches;
         const QSizeF size = chart.Chart->size();
-        chart.Chart->resize(width, share);
+        // The chart's own legend cuts what does not fit on its one line; paper has room below.
+        QLegend* legend = chart.Chart->legend();
+        const bool legendShown = legend->isVisible();
+        const qreal legendHeight =
+            legendShown ? std::min(PaperLegend(nullptr, *legend, width, 0, runs), share / 2) : 0;
+        if (legendShown)
+            PaperLegend(&APainter, *legend, width, top, runs);
+        legend->setVisible(false);
+        const qreal plot = share - legendHeight;
+        chart.Chart->resize(width, plot);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        chart.View->scene()->render(&APainter, QRectF(0, top, width, share),
-                                    QRectF(chart.Chart->pos(), QSizeF(width, share)));
+        chart.View->scene()->render(&APainter, QRectF(0, top + legendHeight, width, plot),
+                                    QRectF(chart.Chart->pos(), QSizeF(width, plot)));
+        legend->setVisible(legendShown);
         chart.Chart->resize(size);
         top += share;
     }

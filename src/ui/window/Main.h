@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ConnectionSettingsLayout.h"
-#include "DiagnosticReport.h"
 #include "Logging.h"
 #include "MainForm.h"
+#include "ReportActions.h"
 #include "Session.h"
 #include "SessionRecording.h"
 #include "StandartCommands.h"
@@ -12,54 +12,28 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class QLabel;
-class QVariantAnimation;
 class TBenchesPage;
-class TDeviceInfoDialog;
-class TTestPlanDialog;
 class TMainPage;
+class TSettingsPage;
 class TSidebarItem;
 class TSimpleSidebar;
+class TStatusBar;
 class TTrendsPage;
 
 // The pages of the window, by the tags of their sidebar items.
 enum class TPage { Main = 0, Settings = 1, Trends = 2, Benches = 3, About = 4 };
 
-// A filled shape with an optional frame: the COM lamp (a circle) and the status line's background.
-// Painted by itself; owned by its Qt parent.
-class TStatusRect : public QWidget {
-    Q_OBJECT
-
-public:
-    TStatusRect(QWidget* AParent, qreal ARadius);
-
-    TAlphaColor Fill() const { return FFill; }
-    void SetFill(TAlphaColor AValue);
-    TAlphaColor Stroke() const { return FStroke; }
-    void SetStroke(TAlphaColor AValue);
-    qreal StrokeThickness() const { return FStrokeThickness; }
-    void SetStrokeThickness(qreal AValue);
-
-protected:
-    void paintEvent(QPaintEvent* AEvent) override;
-
-private:
-    qreal FRadius;
-    TAlphaColor FFill{0};
-    TAlphaColor FStroke{0};
-    qreal FStrokeThickness{0};
-};
-
-// The program's one window: title bar, the sidebar with its four pages, and the status bar with
-// the COM lamp and the status line. It owns the session with its recording and assembles the
-// pages as views of it, wires the settings panel to the link, and is the one place where the
-// lower layers' hooks are installed (and removed again in its destructor). Its widgets are owned
-// by Qt parenthood; the session and the recording are its members.
+// The program's one window: title bar, the sidebar with its pages, and the status bar with the
+// COM lamp and the status line. It owns the session with its recording and assembles the pages
+// as views of it, wires the settings panel to the link and the report's actions to the pages,
+// and is the one place where the lower layers' hooks are installed (and removed again in its
+// destructor). Its widgets are owned by Qt parenthood; the session and the recording are its
+// members.
 class TFormMain : public QWidget, public IMainForm {
     Q_OBJECT
 
@@ -94,35 +68,8 @@ public:
     // Back from a shown log to the session on both pages.
     void EndReplay();
 
-    // What a diagnostic report of what the window shows says: the shown log's, else the
-    // session's (a local heater or one watched on a bench).
-    TReportContent ReportContent() const;
-    // What the heater of the session (local or watched) has told: identity and counters, and
-    // the summary of its packets; empty before its first packet.
-    TReportContent DeviceInfo() const;
-    // "Сведения об изделии", opened from the information panel.
-    void ShowDeviceInfo();
-    // "Испытание по плану": one dialog, kept while the window lives.
-    void ShowTestPlan();
-    TTestPlanDialog* TestPlanDialog() const { return FTestPlan; }
-    TDeviceInfoDialog* DeviceInfoDialog() const { return FDeviceInfo; }
-    // Writes that report to the PDF file APath; the reason when it could not be written.
-    std::optional<QString> WriteReport(const QString& APath);
-    // Asks a streaming heater for its core and cyclogram versions once (waiting at most
-    // CoreVersionsWaitMs for the answer), then calls ADone; at once when there is nothing to ask.
-    void PrepareReport(std::function<void()> ADone);
-    static constexpr int CoreVersionsWaitMs = 2000;
-    // "📄 Отчёт...": asks for a file (the hook, or the file dialog) and writes the report there.
-    void ReportClick();
-    // "🖨 Печать...": the printer dialog, then the same document on the printer.
-    void PrintClick();
-    // Asks where a report goes, over AParent; none when cancelled. Empty: the file dialog.
-    using TReportPathHook =
-        std::function<std::optional<QString>(QWidget* AParent, const QString& ASuggested)>;
-    static TReportPathHook SetReportPathHook(TReportPathHook AHook);
-    // The workshop's name in the report's header, kept in the settings file.
-    QString Workshop() const;
-    void SetWorkshop(const QString& AName);
+    // The report's actions: gather, write, print, and "Сведения об изделии".
+    TReportActions& Report() const { return *FReport; }
     QLabel* ProgramStatusLabel() const override { return FProgramStatusLabel; }
     TSimpleSidebar* Sidebar() const { return FSidebar; }
 
@@ -138,15 +85,10 @@ signals:
 
 private:
     void FormCreate();
-    void CreateTitleBar();
-    void CreateStatusBar();
     void CreateSettingsPage();
     void CreateAboutPage();
     void CreateTrendsPage();
     void CreateBenchesPage();
-    TReportContent ReportHeader() const;
-    // Draws the charts into a report; none without Qt Charts.
-    DiagnosticReport::TChartsPainter ChartsPainter() const;
     void CreateSidebarItems();
     void CreateShortcuts();
     void HookSettingsPanel();
@@ -158,12 +100,8 @@ private:
     // Says why the port failed on the status line's hint and the settings page's state line.
     void ShowLinkFailure(const QString& APort, const QString& AReason);
 
-    void SetComIndicator(bool AOpen, const QString& APort = QString(),
-                         const QString& ARate = QString());
-    void SetComIndicatorText(const QString& AText);
-    void StartComActivity();
+    // Ends the lamp's blinking on the state the settings panel reports.
     void StopComActivity();
-    void ComActivityTick();
     void LoadConnectionSettings();
     void SaveConnectionSettings();
     void ShowSettingsApplied();
@@ -178,7 +116,7 @@ private:
     TSessionRecording FRecording{FSession};
     // The session's reports held back while a port opens; none otherwise.
     std::optional<std::vector<std::pair<QString, TAlphaColor>>> FHeldReports;
-    QWidget* FSettingsPage{nullptr};
+    TSettingsPage* FSettingsPage{nullptr};
     QWidget* FAboutPage{nullptr};
     QTimer FTimer;
     std::int32_t FErrorCode{0};
@@ -187,19 +125,9 @@ private:
     TMainPage* FMainPage{nullptr};
     TTrendsPage* FTrendsPage{nullptr};
     TBenchesPage* FBenchesPage{nullptr};
-    TDeviceInfoDialog* FDeviceInfo{nullptr};
-    TTestPlanDialog* FTestPlan{nullptr};
-    QLabel* FStatusLabel{nullptr};
-    QWidget* FBottomStatusPanel{nullptr};
-    QWidget* FComIndicatorPanel{nullptr};
-    TStatusRect* FComIndicatorRect{nullptr};
-    QLabel* FComIndicatorLabel{nullptr};
-    QTimer FComActivityTimer;
-    bool FIsComIndicatorActive{false};
-    QWidget* FProgramStatusPanel{nullptr};
+    TReportActions* FReport{nullptr};
+    TStatusBar* FStatusBar{nullptr};
     QLabel* FProgramStatusLabel{nullptr};
-    TStatusRect* FProgramStatusRect{nullptr};
-    QVariantAnimation* FErrorFrameAnimation{nullptr};
     QString FCOMPort;
     std::int32_t FBaudRate{0};
     TSimpleSidebar* FSidebar{nullptr};
