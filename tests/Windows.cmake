@@ -34,12 +34,16 @@ ovrix_add_windows_runner(test_sim sim LIBRARIES ovrix_test_main_plain heater_mod
 ovrix_add_windows_runner(test_telemetry telemetry EXCEPT BenchWatcherTest.cpp MqttClientTest.cpp
                          LIBRARIES ovrix_test_main_core ovrix_telemetry Qt6::Network Qt6::Test)
 set(ui_left_out MainPageDeviceTest.cpp MainPageRecordingTest.cpp MainWindowTest.cpp
-    ProgramTest.cpp RecoveryTest.cpp)
+    ProgramTest.cpp RecoveryTest.cpp TestPlanDialogTest.cpp)
 if(NOT OVRIX_HAVE_CHARTS)
   list(APPEND ui_left_out TrendsPageTest.cpp)
 endif()
 ovrix_add_windows_runner(test_ui ui EXCEPT ${ui_left_out}
                          LIBRARIES ovrix_test_main_widgets ovrix_ui Qt6::Network Qt6::Test)
+# The plans and the judging of a saved log; a plan run on a live heater needs the virtual one.
+ovrix_add_windows_runner(test_acceptance acceptance EXCEPT PlanRunTest.cpp
+                         LIBRARIES ovrix_test_main_core ovrix_acceptance heater_model)
+target_compile_definitions(test_acceptance PRIVATE OVRIX_PLANS="${PROJECT_SOURCE_DIR}/plans")
 ovrix_add_windows_runner(test_windows windows LIBRARIES ovrix_test_main_core ovrix_session)
 # On Windows' own platform plugin, with a display: run by windows/check.sh under xvfb-run.
 add_executable(test_windows_desktop windows-desktop/AccessibilityBridgeTest.cpp)
