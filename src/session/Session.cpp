@@ -52,6 +52,7 @@ bool TSession::Open(const QString& APort, std::int32_t ARate, const QString& APr
     FCoreVersion.clear();
     FCyclogramVersion.clear();
     FCoreAsked = false;
+    FDecoding = false;
     SetPausedState(false);
     ClearData();
     FWatch.start(WatchIntervalMs);
@@ -437,17 +438,24 @@ std::vector<DeviceCounters::TCounter> TSession::Counters() const {
 }
 
 void TSession::UpdateProductInfo(TDataExchanger& AExchanger) {
-    if (FCoreAsked) {
-        TParams& params = AExchanger.Protocol3->ParamsRef();
-        if (params.VersionCore != FCoreBefore || params.VersionCyclogram != FCyclogramBefore) {
-            FCoreAsked = false;
-            FCoreVersion = TUtils::BytesToString(params.VersionCore, QStringLiteral("."));
-            FCyclogramVersion = TUtils::BytesToString(params.VersionCyclogram, QStringLiteral("."));
-            // The packets go on being decoded by the layout they were decoded by before.
-            params.VersionCore = FCoreBefore;
-            params.VersionCyclogram = FCyclogramBefore;
-            emit CoreVersionsRead();
-        }
+    // The heater's core and cyclogram versions, once its packets are decoded, are told and not
+    // taken into the decoding: whether they were asked for, or came as the answer to the
+    // connection check, the packets go on being decoded by the layout they were decoded by
+    // (a 30QZ's packets under core versions would decode nothing, and the values would stand
+    // still while the packets come).
+    TParams& params = AExchanger.Protocol3->ParamsRef();
+    const bool asked =
+        FCoreAsked && (params.VersionCore != FCoreBefore || params.VersionCyclogram != FCyclogramBefore);
+    const bool unasked = !FCoreAsked && FDecoding &&
+                         (params.VersionCore != FDecodedCore ||
+                          params.VersionCyclogram != FDecodedCyclogram);
+    if (asked || unasked) {
+        FCoreAsked = false;
+        FCoreVersion = TUtils::BytesToString(params.VersionCore, QStringLiteral("."));
+        FCyclogramVersion = TUtils::BytesToString(params.VersionCyclogram, QStringLiteral("."));
+        params.VersionCore = asked ? FCoreBefore : FDecodedCore;
+        params.VersionCyclogram = asked ? FCyclogramBefore : FDecodedCyclogram;
+        emit CoreVersionsRead();
     }
     const QString version =
         TUtils::BytesToString(AExchanger.Protocol3->Params().Version, QStringLiteral("."));
@@ -466,6 +474,9 @@ void TSession::UpdateCardValues(TDataExchanger& AExchanger) {
     if (AExchanger.FCountPacks < TDataExchanger::StartStream || !AExchanger.Protocol3)
         return;
     const TParams& params = AExchanger.Protocol3->Params();
+    FDecoding = true;
+    FDecodedCore = params.VersionCore;
+    FDecodedCyclogram = params.VersionCyclogram;
     FStates = SessionRecord::DeriveStates(params, FProduct);
     FVersion = SessionRecord::SoftwareVersion(params.Version);
     if (const std::optional<QString> date = SessionRecord::SoftwareDate(params.Version))

@@ -231,6 +231,10 @@ private:
     bool FCoreAsked{false};
     TBytes FCoreBefore;
     TBytes FCyclogramBefore;
+    // The versions the packets shown are decoded by, once one is.
+    bool FDecoding{false};
+    TBytes FDecodedCore;
+    TBytes FDecodedCyclogram;
     SessionRecord::TDerivedStates FStates;
     std::optional<TSummaryBuilder> FSummary;
     std::optional<TSessionReplay> FReplay;

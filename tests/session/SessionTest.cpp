@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -633,4 +634,33 @@ TEST_F(SessionOnHeater, APortThatOpensOnALaterTryIsToldOpened) {
     EXPECT_EQ(failed.Kind, TKind::PortFailed);
     EXPECT_TRUE(failed.Detail.startsWith(heater.Path() + ": ")) << failed.Detail.toStdString();
     EXPECT_EQ(session.Timeline().Events()[1].Kind, TKind::PortOpened);
+}
+
+// A heater that answers the connection check with its core and cyclogram versions once it
+// streams: the versions are told, and its packets go on being decoded as before (a 30QZ's
+// packets under core versions would decode nothing, and its values would stand still).
+TEST(SessionCoreVersions, AnAnswerWithCoreVersionsNeverStopsTheDecoding) {
+    TDataExchanger::SetTimeScale(10);
+    const auto restore = qScopeGuard([] { TDataExchanger::SetTimeScale(1); });
+    THeaterSimOptions options;
+    options.PacketPeriodMs = 100;
+    options.CoreVersion = {5, 6, 7, 8};
+    options.CyclogramVersion = {1, 2, 3, 4};
+    TSimulatedPort heater(options);
+    ASSERT_TRUE(heater.Start());
+    TSession session;
+    QSignalSpy packets(&session, &TSession::PacketRefreshed);
+    QSignalSpy told(&session, &TSession::CoreVersionsRead);
+    ASSERT_TRUE(session.Open(heater.Path(), 9600));
+    // Forty of the heater's seconds: the connection is checked several times meanwhile.
+    ASSERT_TRUE(WaitFor([&] { return packets.size() >= 45; }, 20000));
+    const auto time = [&](qsizetype AIndex) {
+        return packets[AIndex][0].value<TDeviceLogRecord>().WorkOperationTime;
+    };
+    EXPECT_GE(time(packets.size() - 1), time(5) + 30) << "the values stood still";
+    ASSERT_FALSE(told.isEmpty()) << "the core versions were never told";
+    EXPECT_EQ(session.CoreVersion(), "5.6.7.8");
+    EXPECT_EQ(session.CyclogramVersion(), "1.2.3.4");
+    ASSERT_NE(session.Params(), nullptr);
+    EXPECT_TRUE(session.Params()->VersionCore.empty());
 }
