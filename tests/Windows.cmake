@@ -33,8 +33,9 @@ ovrix_add_windows_runner(test_session session EXCEPT SessionTest.cpp
 ovrix_add_windows_runner(test_sim sim LIBRARIES ovrix_test_main_plain heater_model ovrix_product)
 ovrix_add_windows_runner(test_telemetry telemetry EXCEPT BenchWatcherTest.cpp MqttClientTest.cpp
                          LIBRARIES ovrix_test_main_core ovrix_telemetry Qt6::Network Qt6::Test)
+# The report's layout is read back from the PDF with pdftotext, a program of the Linux side.
 set(ui_left_out MainPageDeviceTest.cpp MainPageRecordingTest.cpp MainWindowTest.cpp
-    ProgramTest.cpp RecoveryTest.cpp TestPlanDialogTest.cpp)
+    ProgramTest.cpp RecoveryTest.cpp TestPlanDialogTest.cpp ReportLayoutTest.cpp)
 if(NOT OVRIX_HAVE_CHARTS)
   list(APPEND ui_left_out TrendsPageTest.cpp)
 endif()
