@@ -93,6 +93,7 @@ Section "Uninstall"
   ; What the installer put there and nothing else: the user's files live elsewhere.
   RMDir /r "$INSTDIR\plugins"
   RMDir /r "$INSTDIR\translations"
+  RMDir /r "$INSTDIR\plans"
   Delete "$INSTDIR\*.exe"
   Delete "$INSTDIR\*.dll"
   Delete "$INSTDIR\qt.conf"
