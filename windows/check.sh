@@ -126,8 +126,8 @@ program=$portable/ovrix-monitor-$version
 printf '[Connection]\nCOMPort=COM7\nBaudRate=9600\n' >"$program/connection_settings.ini"
 mkdir -p docs/windows
 # Qt 6.4's font engine still crashes now and then under Wine as it starts (see above): the window
-# gets three tries, and the check says how many it needed.
-for attempt in 1 2 3; do
+# gets five tries (three were not always enough), and the check says how many it needed.
+for attempt in 1 2 3 4 5; do
   rm -f docs/windows/main-page.png
   (cd "$program" && timeout 120 "$wine" ovrix-monitor.exe --connect \
     --page main --screenshot "$(winpath "$root/docs/windows/main-page.png")" --after 10 \
