@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -294,6 +295,8 @@ int main(int argc, char* argv[]) {
                          });
         console.SetBrokerState([&publisher] { return publisher->StateText(); });
     }
+    // The last step said of each heater, where no table is drawn.
+    std::map<const TBenchRecorder*, QString> toldSteps;
     if (plan) {
         bool secondOk = false;
         const int secondMs = qEnvironmentVariableIntValue("OVRIX_PLAN_SECOND_MS", &secondOk);
@@ -312,6 +315,20 @@ int main(int argc, char* argv[]) {
                 });
                 if (allEnded)
                     QTimer::singleShot(1500, &app, &QCoreApplication::quit);
+            });
+            // Where no table is drawn, each step and a safety stop get a line of their own.
+            QObject::connect(run.get(), &TPlanRun::Changed, &app, [&console, &toldSteps, owner] {
+                const TPlanRun& plan = *owner->PlanRun();
+                const TPlanJudge& judge = plan.Judge();
+                QString text;
+                if (!judge.SafetyStopReason().isEmpty())
+                    text = judge.SafetyStopReason();
+                else if (const std::optional<std::size_t> current = judge.Current())
+                    text = QStringLiteral("Шаг испытания: ") + judge.Steps()[*current].Step.Title();
+                if (!plan.Finished() && !text.isEmpty() && toldSteps[owner] != text) {
+                    toldSteps[owner] = text;
+                    console.Report(*owner, text);
+                }
             });
             if (stopAsked)
                 continue;

@@ -146,6 +146,14 @@ TEST_F(BenchPlan, FourHeatersTwoFaultyGiveTwoPassesAndTwoFailures) {
         EXPECT_TRUE(pdf.contains(QStringLiteral("115.%1").arg(expected.Id)));
         EXPECT_TRUE(pdf.contains(*expected.FirstFailed ? QStringLiteral("НЕ ГОДЕН (FAIL)")
                                                        : QStringLiteral("ГОДЕН (PASS)")));
+        if (expected.Failures.FaultInOperation) {
+            EXPECT_TRUE(output.contains(QStringLiteral("[%1] Останов по безопасности: Коды "
+                                                       "неисправности: код 14")
+                                            .arg(heaters[index]->Path())))
+                << output.toStdString();
+        }
+        EXPECT_TRUE(output.contains(
+            QStringLiteral("[%1] Шаг испытания: Работа").arg(heaters[index]->Path())));
         const THeaterModel& model = heaters[index]->Heater->Model();
         EXPECT_TRUE(model.Stage() == 0 || model.ErrorCode() != 0) << "left running";
         EXPECT_FALSE(model.FlameOn());
