@@ -66,6 +66,17 @@ QString TUtils::BytesToString(const TBytes& ABytes, const QString& ASeparator, b
 }
 
 // Trims blanks and control characters, as the device tools' text fields are typed by hand.
+QString TUtils::RussianCount(qint64 ACount, const QString& AOne, const QString& AFew,
+                             const QString& AMany) {
+    const qint64 tens = (ACount < 0 ? -ACount : ACount) % 100;
+    const qint64 units = tens % 10;
+    const QString& noun = tens >= 11 && tens <= 14 ? AMany
+                          : units == 1             ? AOne
+                          : units >= 2 && units <= 4 ? AFew
+                                                     : AMany;
+    return QString::number(ACount) + u' ' + noun;
+}
+
 QString TUtils::TrimControl(const QString& AText) {
     qsizetype first = 0;
     qsizetype last = AText.size();

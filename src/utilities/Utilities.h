@@ -37,6 +37,10 @@ public:
 
     // Blanks and control characters off both ends, as text typed or pasted by hand.
     static QString TrimControl(const QString& AText);
+    // ACount with the Russian form of its noun: "1 строка", "3 строки", "11 строк", "21 строка"
+    // (AOne, AFew and AMany are the forms for 1, 2 to 4 and 5 or more).
+    static QString RussianCount(qint64 ACount, const QString& AOne, const QString& AFew,
+                                const QString& AMany);
     static QString BytesToString(const TBytes& ABytes, const QString& ASeparator,
                                  bool AInHexFormat = false);
     static TBytes StringToBytes(const QString& AByteArrayString, QChar ADelimiter,

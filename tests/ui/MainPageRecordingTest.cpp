@@ -323,7 +323,7 @@ TEST_F(Recording, TheBarShowsTheRunningRecordingAndOffersTheSavedLogsFolder) {
     EXPECT_TRUE(folderButton->isHidden());
     Packet();
     ASSERT_TRUE(TickUntilRows(3));
-    const QRegularExpression running("^● Запись 00:00:0\\d · (\\d+) строк$");
+    const QRegularExpression running("^● Запись 00:00:0\\d · (\\d+) строк[аи]?$");
     const QRegularExpressionMatch shown = running.match(line());
     ASSERT_TRUE(shown.hasMatch()) << line().toStdString();
     EXPECT_EQ(shown.captured(1).toLongLong(), recording.Rows());

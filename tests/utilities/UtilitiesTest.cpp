@@ -5,6 +5,17 @@
 
 #include <cmath>
 
+TEST(RussianCount, TakesTheFormOfItsNumber) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0 строк"},   {1, "1 строка"},    {2, "2 строки"},   {4, "4 строки"},
+        {5, "5 строк"},   {11, "11 строк"},   {12, "12 строк"},  {14, "14 строк"},
+        {21, "21 строка"}, {22, "22 строки"}, {111, "111 строк"}, {1001, "1001 строка"},
+    };
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(TUtils::RussianCount(count, "строка", "строки", "строк"), QString::fromUtf8(text))
+            << count;
+}
+
 TEST(BytesToString, WritesDecimalOrHexWithSeparator) {
     struct Case {
         TBytes bytes;

@@ -6,6 +6,7 @@
 #include "SaveDialog.h"
 #include "SessionRecord.h"
 #include "StyleColors.h"
+#include "Utilities.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -245,7 +246,9 @@ void TMainPage::UpdateRecordingLine() {
                                 .addMSecs(static_cast<int>(FRecording.Elapsed() % 86400000))
                                 .toString(QStringLiteral("HH:mm:ss"));
     FRecordingLabel->setText(
-        QStringLiteral("● Запись %1 · %2 строк").arg(elapsed, QString::number(FRecording.Rows())));
+        QStringLiteral("● Запись %1 · %2")
+            .arg(elapsed, TUtils::RussianCount(FRecording.Rows(), QStringLiteral("строка"),
+                                               QStringLiteral("строки"), QStringLiteral("строк"))));
     FRecordingLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;")
                                        .arg(ColorName(TColorNames::Red)));
 }
