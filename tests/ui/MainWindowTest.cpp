@@ -6,6 +6,7 @@
 #include "JournalTestSupport.h"
 #include "LinkTestSupport.h"
 #include "Main.h"
+#include "TestPlanDialog.h"
 #include "MainPage.h"
 #include "Platform.h"
 #include "QtTexts.h"
@@ -738,6 +739,25 @@ TEST_F(MainWindowHeater, TheMainPagesKeysPauseAndSave) {
     TScriptedSaveDialog dialog;
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Runs == 1; }, 2000));
+}
+
+// "Испытание по плану..." is reached by Tab like the report beside it, and opened by its key,
+// which its hint names.
+TEST_F(MainWindowHeater, TheTestPlanIsReachedByTabAndByItsKey) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ShowPage(TPage::Main);
+    QPushButton* button = Find<QPushButton>("FTestPlanButton");
+    EXPECT_EQ(button->toolTip(), "Испытать подключённое изделие по плану испытаний (Ctrl+T)");
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+    button->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("FReportButton"))
+        << "the report follows it in the tab order";
+    EXPECT_EQ(window->Report().TestPlanDialog(), nullptr);
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_NE(window->Report().TestPlanDialog(), nullptr);
+    EXPECT_TRUE(window->Report().TestPlanDialog()->isVisible());
 }
 
 // Qt's own buttons and dialogs speak the program's language.

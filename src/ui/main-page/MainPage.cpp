@@ -214,11 +214,14 @@ void TMainPage::CreateRecordingLine() {
     // Beside it: an acceptance test of the connected heater by a written plan.
     auto* testButton = new QPushButton(QStringLiteral("🧪 Испытание по плану..."), line);
     testButton->setObjectName(QStringLiteral("FTestPlanButton"));
-    testButton->setToolTip(QStringLiteral("Испытать подключённое изделие по плану испытаний"));
+    testButton->setToolTip(
+        QStringLiteral("Испытать подключённое изделие по плану испытаний (Ctrl+T)"));
     testButton->setAccessibleName(QStringLiteral("Испытание по плану"));
     testButton->setFlat(true);
     testButton->setCursor(Qt::PointingHandCursor);
     connect(testButton, &QPushButton::clicked, this, &TMainPage::TestPlanRequested);
+    // Tab goes left to right, as the two stand.
+    QWidget::setTabOrder(testButton, FReportButton);
     row->addWidget(FRecordingLabel);
     row->addSpacing(10);
     row->addWidget(FOpenFolderButton);

@@ -268,6 +268,8 @@ void TFormMain::CreateShortcuts() {
 #endif
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), this), &QShortcut::activated,
             FReport, &TReportActions::ReportClick);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+T")), this), &QShortcut::activated,
+            FReport, &TReportActions::ShowTestPlan);
 }
 
 void TFormMain::ShowPage(TPage APage) {
