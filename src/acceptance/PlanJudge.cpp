@@ -7,12 +7,8 @@
 
 namespace {
 
-// "12", "12,5": as a tester writes a limit.
 QString Num(double AValue) {
-    const double rounded = std::round(AValue);
-    if (std::abs(AValue - rounded) < 1e-9)
-        return QString::number(static_cast<qint64>(rounded));
-    return QLocale(QLocale::Russian).toString(AValue, 'f', 1);
+    return PlanNumber(AValue);
 }
 
 QString Within(double ASeconds) {
@@ -51,6 +47,23 @@ constexpr double StopRepeat = 5;
 constexpr double StopSettle = 3;
 
 } // namespace
+
+QString PlanNumber(double AValue) {
+    const double rounded = std::round(AValue * 10) / 10;
+    if (std::abs(rounded - std::round(rounded)) < 1e-9)
+        return QString::number(static_cast<qint64>(std::round(rounded)));
+    return QLocale(QLocale::Russian).toString(rounded, 'f', 1);
+}
+
+QString TCheckResult::MeasuredText() const {
+    if (!Min || !Max)
+        return QStringLiteral("—");
+    QString text = *Min == *Max ? PlanNumber(*Min)
+                                : QStringLiteral("%1 … %2").arg(PlanNumber(*Min), PlanNumber(*Max));
+    if (!Unit.isEmpty())
+        text += QStringLiteral(" ") + Unit;
+    return text;
+}
 
 void TCheckResult::Measure(double AValue) {
     Min = Min ? std::min(*Min, AValue) : AValue;

@@ -29,7 +29,12 @@ struct TCheckResult {
     bool Danger{false};
 
     void Measure(double AValue);
+    // "20,2 … 20,5 В", "18 с", or "—" before anything was measured.
+    QString MeasuredText() const;
 };
+
+// "12", "12,5": a value as a tester reads it, to one decimal, in the Russian way.
+QString PlanNumber(double AValue);
 
 struct TStepResult {
     TPlanStep Step;

@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -23,10 +22,7 @@ QString Escaped(const QString& AText) {
 }
 
 QString Num(double AValue) {
-    const double rounded = std::round(AValue * 10) / 10;
-    if (std::abs(rounded - std::round(rounded)) < 1e-9)
-        return QString::number(static_cast<qint64>(std::round(rounded)));
-    return QLocale(QLocale::Russian).toString(rounded, 'f', 1);
+    return PlanNumber(AValue);
 }
 
 QString CheckResult(TCheckState AState) {
@@ -263,13 +259,7 @@ QString Html(const TTestRecord& ARecord) {
                                "</td></tr>")
                     .arg(Escaped(step.Step.Title()), StepResult(step.State), span);
         for (const TCheckResult& check : step.Checks) {
-            QString measured = QStringLiteral("—");
-            if (check.Min && check.Max)
-                measured = *check.Min == *check.Max
-                               ? Num(*check.Min)
-                               : QStringLiteral("%1 … %2").arg(Num(*check.Min), Num(*check.Max));
-            if (!check.Unit.isEmpty() && check.Min)
-                measured += QStringLiteral(" ") + Escaped(check.Unit);
+            const QString measured = Escaped(check.MeasuredText());
             QString violation = QStringLiteral("—");
             if (check.FirstViolation)
                 violation = QStringLiteral("%1 с: %2").arg(Num(*check.FirstViolation),

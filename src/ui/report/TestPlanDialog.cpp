@@ -10,30 +10,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
-
-QString Measured(const TCheckResult& ACheck) {
-    if (!ACheck.Min || !ACheck.Max)
-        return QStringLiteral("—");
-    const auto number = [](double AValue) {
-        return QLocale(QLocale::Russian).toString(std::round(AValue * 10) / 10, 'g', 6);
-    };
-    QString text = *ACheck.Min == *ACheck.Max
-                       ? number(*ACheck.Min)
-                       : QStringLiteral("%1 … %2").arg(number(*ACheck.Min), number(*ACheck.Max));
-    if (!ACheck.Unit.isEmpty())
-        text += QStringLiteral(" ") + ACheck.Unit;
-    return text;
-}
 
 QString ResultText(TCheckState AState) {
     switch (AState) {
@@ -292,7 +276,7 @@ void TTestPlanDialog::Refresh() {
         for (int index = 0; index < item->childCount(); ++index) {
             const TCheckResult& check = step.Checks[static_cast<std::size_t>(index)];
             QTreeWidgetItem* child = item->child(index);
-            const QStringList values{check.Name, check.Limits, Measured(check),
+            const QStringList values{check.Name, check.Limits, check.MeasuredText(),
                                      ResultText(check.State) +
                                          (check.Note.isEmpty() ? QString()
                                                                : QStringLiteral(": ") + check.Note)};
